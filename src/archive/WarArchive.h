@@ -1,0 +1,117 @@
+// The WAR archive (maindat.war and its siblings ".sud", ".cud"): an 8-byte
+// header (id, entry count, a word copied unchanged), an offset table of one
+// uint32 per entry (0xFFFFFFFF = no data), then the entries' data in table
+// order. Each entry starts with a header word: bits 0–23 the unpacked size,
+// bits 24–31 a flag byte (0x20 = compressed). Nothing stores an entry's
+// stored size: it is the distance to the next present entry, or to the end
+// of the file.
+#pragma once
+
+#include "archive/EntryType.h"
+#include "base/Status.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarvane {
+
+class File;
+
+namespace war {
+
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kCountOffset = 4;
+constexpr std::size_t kOffsetTableStart = 8;
+constexpr std::size_t kOffsetSize = 4;
+constexpr std::uint32_t kNoData = 0xFFFFFFFFu;
+constexpr std::size_t kEntryHeaderSize = 4;
+constexpr std::uint32_t kUnpackedSizeMask = 0x00FFFFFFu;
+constexpr std::uint32_t kMaxUnpackedSize = kUnpackedSizeMask;
+constexpr int kFlagShift = 24;
+constexpr std::uint8_t kCompressedFlag = 0x20;
+constexpr std::uint32_t kCompressedHeaderBit = std::uint32_t{kCompressedFlag} << kFlagShift;
+constexpr std::size_t kMaxEntries = 0xFFFF;
+constexpr std::size_t kPeekSize = 21;          // bytes after the header read for detection
+constexpr std::size_t kDecodedPeekSize = 20;   // decoded bytes detection sees of a compressed entry
+constexpr std::size_t kCopyBlock = 1024;
+
+// The status texts of the read operations.
+constexpr const char* kAnalyzingStatus = "Analyzing war archive";
+constexpr const char* kExtractingStatus = "Extracting";
+constexpr const char* kDecompressingStatus = "Decompressing";
+
+} // namespace war
+
+// One slot of the offset table, as the analysis found it and the knowledge
+// base named it.
+struct TWarEntry {
+    std::int32_t number = 0;
+    std::int64_t offset = -1;          // -1: the slot has no data
+    std::int64_t storedSize = 0;       // derived; negative for offsets that do not increase
+    std::int32_t unpackedSize = 0;     // header bits 0–23, or the header bytes read when fewer than 4
+    std::uint8_t flags = 0;            // header bits 24–31
+    std::string description;
+    std::string guessDescription;
+    EntryType kind = EntryType::Unknown;
+    EntryType guessKind = EntryType::Unknown;
+    std::int32_t paletteEntry = 0;     // -1: none known
+    std::int32_t guessPaletteEntry = 0;
+    std::int32_t miniInfoEntry = 0;
+    std::int32_t mapTilesEntry = 0;
+    std::int32_t tileInfoEntry = 0;
+
+    bool hasData() const { return offset >= 0; }
+    bool hasHeader() const { return storedSize >= static_cast<std::int64_t>(war::kEntryHeaderSize); }
+    bool isCompressed() const { return hasHeader() && flags == war::kCompressedFlag; }
+    bool isDisabled() const { return storedSize == 0; }
+};
+
+// The opened archive: its path and entry table. The file itself is opened
+// by path for each operation and closed again.
+class WarArchive {
+public:
+    // Analyses the archive at path, replacing what this object held. The
+    // list is cleared first; on failure the path is emptied, the entries
+    // read so far stay, and Error is thrown with the user's message:
+    // "Error: Cannot open file \"<path>\" : <system text>" or
+    // "Error reading file \"<path>\" : <reason>".
+    void open(const std::string& path, StatusSink& status = silentStatus());
+
+    // Forgets the archive and its entries.
+    void clear();
+
+    const std::string& path() const { return mPath; }
+    bool isOpen() const { return !mPath.empty(); }
+    std::vector<TWarEntry>& entries() { return mEntries; }
+    const std::vector<TWarEntry>& entries() const { return mEntries; }
+
+    // The knowledge-base section applied last; empty for "the archive's own
+    // file name".
+    const std::string& knowledgeSection() const { return mKnowledgeSection; }
+    void setKnowledgeSection(std::string name) { mKnowledgeSection = std::move(name); }
+
+private:
+    std::string mPath;
+    std::vector<TWarEntry> mEntries;
+    std::string mKnowledgeSection;
+};
+
+// Reads an entry's content from archive, an open handle of the archive
+// file. With decode (only for compressed entries) the content is decoded;
+// without it a compressed entry yields its stream without the header. The
+// length is the unpacked size for an entry with a header, the stored size
+// for one without. Throws Error naming the entry when the entry lies
+// outside the file or holds fewer bytes than its header claims.
+std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool decode,
+    StatusSink& status = silentStatus());
+
+// Opens the archive by path and writes the entry's content to targetPath,
+// which is replaced only when the whole content was written. Throws Error:
+// "Error opening input file: …", "Error opening output file: …" or
+// "Error extracting file: …".
+void extractEntry(const WarArchive& archive, const TWarEntry& entry, bool decode, const std::string& targetPath,
+    StatusSink& status = silentStatus());
+
+} // namespace quarvane
