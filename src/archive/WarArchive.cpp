@@ -1,11 +1,194 @@
 #include "archive/WarArchive.h"
 
+#include "archive/Codec.h"
+#include "archive/Detection.h"
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Text.h"
+
+#include <array>
+#include <optional>
+
 namespace quarvane {
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The analysis of one table slot: header, peek and detection. The stored
+// size is filled in later, once the next present entry is known.
+TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset, std::uint64_t fileSize)
+{
+    TWarEntry entry;
+    entry.number = number;
+    std::array<std::uint8_t, war::kEntryHeaderSize + war::kPeekSize> head{};
+    if (rawOffset == war::kNoData) {
+        entry.offset = -1;
+    } else {
+        entry.offset = rawOffset;
+        const std::size_t got = rawOffset < fileSize ? file.readAt(rawOffset, head) : 0;
+        if (got >= war::kEntryHeaderSize) {
+            const std::uint32_t header = loadU32le(head.data());
+            entry.flags = static_cast<std::uint8_t>(header >> war::kFlagShift);
+            entry.unpackedSize = static_cast<std::int32_t>(header & war::kUnpackedSizeMask);
+        } else {
+            entry.unpackedSize = static_cast<std::int32_t>(got);
+            head.fill(0);
+        }
+    }
+
+    std::span<const std::uint8_t> peek(head.data() + war::kEntryHeaderSize, war::kPeekSize);
+    std::vector<std::uint8_t> decoded;
+    if (entry.flags == war::kCompressedFlag) {
+        decoded = codec::peekDecode(peek);
+        decoded.resize(war::kDecodedPeekSize);
+        peek = decoded;
+    }
+    Detection found = detectEntryType(peek, static_cast<std::uint32_t>(entry.unpackedSize));
+    entry.kind = entry.guessKind = found.type;
+    entry.paletteEntry = entry.guessPaletteEntry = found.paletteEntry;
+    entry.guessDescription = found.description;
+    entry.description = std::move(found.description);
+    return entry;
+}
+
+} // namespace
+
+ArchiveLayout readArchiveLayout(File& file)
+{
+    ArchiveLayout layout;
+    layout.fileSize = file.size();
+    const std::size_t headerBytes = file.readAt(0, layout.header);
+    if (headerBytes < war::kHeaderSize)
+        throw Error(format("The file holds %zu bytes, too few for the archive header of %zu bytes", headerBytes,
+            war::kHeaderSize));
+    const std::size_t count = loadU16le(layout.header.data() + war::kCountOffset);
+    const std::uint64_t tableEnd = war::kOffsetTableStart + war::kOffsetSize * count;
+    if (tableEnd > layout.fileSize)
+        throw Error(format("The archive claims %zu entries, but the file of %llu bytes cannot hold their offset "
+                           "table (%llu bytes)",
+            count, static_cast<unsigned long long>(layout.fileSize), static_cast<unsigned long long>(tableEnd)));
+    std::vector<std::uint8_t> table(war::kOffsetSize * count);
+    if (file.readAt(war::kOffsetTableStart, table) != table.size())
+        throw Error("The file ended while its offset table was read");
+
+    // A slot's stored size runs to the next slot with data; slots without
+    // data do not interrupt that chain. The last slot with data runs to the
+    // end of the file.
+    layout.offsets.resize(count);
+    layout.storedSizes.assign(count, 0);
+    std::optional<std::size_t> previous;
+    for (std::size_t i = 0; i < count; ++i) {
+        layout.offsets[i] = loadU32le(table.data() + war::kOffsetSize * i);
+        if (layout.offsets[i] == war::kNoData)
+            continue;
+        if (previous)
+            layout.storedSizes[*previous] = std::int64_t{layout.offsets[i]} - layout.offsets[*previous];
+        previous = i;
+    }
+    if (previous)
+        layout.storedSizes[*previous] = static_cast<std::int64_t>(layout.fileSize) - layout.offsets[*previous];
+    return layout;
+}
 
 void WarArchive::clear()
 {
     mPath.clear();
     mEntries.clear();
+}
+
+void WarArchive::open(const std::string& path, StatusSink& status)
+{
+    clear();
+    mPath = path;
+    StatusScope scope(status, war::kAnalyzingStatus);
+
+    File file;
+    try {
+        file = File::open(path, FileMode::Read);
+    } catch (const SystemError& e) {
+        mPath.clear();
+        throw Error("Error: Cannot open file " + quoted(path) + " : " + e.what());
+    }
+
+    try {
+        const ArchiveLayout layout = readArchiveLayout(file);
+        mEntries.reserve(layout.count());
+        for (std::size_t i = 0; i < layout.count(); ++i) {
+            mEntries.push_back(analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.fileSize));
+            mEntries.back().storedSize = layout.storedSizes[i];
+        }
+    } catch (const Error& e) {
+        mPath.clear();
+        throw Error("Error reading file " + quoted(path) + " : " + e.what());
+    }
+}
+
+std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool decode, StatusSink& status)
+{
+    const bool decoding = decode && entry.isCompressed();
+    StatusScope scope(status, decoding ? war::kDecompressingStatus : war::kExtractingStatus);
+    if (!entry.hasData() || entry.storedSize == 0)
+        return {};
+
+    const std::uint64_t fileSize = archive.size();
+    const auto offset = static_cast<std::uint64_t>(entry.offset);
+    if (entry.storedSize < 0 || offset > fileSize || static_cast<std::uint64_t>(entry.storedSize) > fileSize - offset)
+        throw Error(format("Entry #%d lies outside the archive (offset %lld, %lld bytes, the file holds %llu)",
+            entry.number, static_cast<long long>(entry.offset), static_cast<long long>(entry.storedSize),
+            static_cast<unsigned long long>(fileSize)));
+
+    const auto stored = static_cast<std::size_t>(entry.storedSize);
+    if (!entry.hasHeader()) {
+        std::vector<std::uint8_t> content(stored);
+        if (archive.readAt(offset, content) != stored)
+            throw Error(format("Entry #%d: the archive ended while it was read", entry.number));
+        return content;
+    }
+
+    const std::size_t body = stored - war::kEntryHeaderSize;
+    const auto unpacked = static_cast<std::size_t>(entry.unpackedSize);
+    if (!entry.isCompressed() && unpacked > body)
+        throw Error(format("Entry #%d claims %zu bytes but holds only %zu", entry.number, unpacked, body));
+
+    std::vector<std::uint8_t> raw(entry.isCompressed() ? body : unpacked);
+    if (archive.readAt(offset + war::kEntryHeaderSize, raw) != raw.size())
+        throw Error(format("Entry #%d: the archive ended while it was read", entry.number));
+    if (!decoding)
+        return raw;
+    try {
+        return codec::decode(raw, unpacked);
+    } catch (const Error& e) {
+        throw Error(format("Entry #%d: %s", entry.number, e.what()));
+    }
+}
+
+void extractEntry(const WarArchive& archive, const TWarEntry& entry, bool decode, const std::string& targetPath,
+    StatusSink& status)
+{
+    File input;
+    try {
+        input = File::open(archive.path(), FileMode::Read);
+    } catch (const SystemError& e) {
+        throw Error(std::string("Error opening input file: ") + e.what());
+    }
+    std::optional<SaveFile> output;
+    try {
+        output.emplace(targetPath);
+    } catch (const SystemError& e) {
+        throw Error(std::string("Error opening output file: ") + e.what());
+    }
+    try {
+        const auto content = readEntry(input, entry, decode, status);
+        output->file().write(content);
+        output->commit();
+    } catch (const Error& e) {
+        throw Error(std::string("Error extracting file: ") + e.what());
+    }
 }
 
 } // namespace quarvane

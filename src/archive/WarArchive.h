@@ -10,6 +10,7 @@
 #include "archive/EntryType.h"
 #include "base/Status.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,22 @@ constexpr const char* kExtractingStatus = "Extracting";
 constexpr const char* kDecompressingStatus = "Decompressing";
 
 } // namespace war
+
+// The archive file's header and offset table as stored, with the stored
+// sizes derived from them.
+struct ArchiveLayout {
+    std::array<std::uint8_t, war::kHeaderSize> header{};   // id, count, the word after it
+    std::vector<std::uint32_t> offsets;                    // kNoData for a slot without data
+    std::vector<std::int64_t> storedSizes;
+    std::uint64_t fileSize = 0;
+
+    std::size_t count() const { return offsets.size(); }
+    std::uint64_t dataStart() const { return war::kOffsetTableStart + war::kOffsetSize * offsets.size(); }
+};
+
+// Reads the header and offset table of an open archive file. Throws Error
+// when the file is shorter than its header or its offset table.
+ArchiveLayout readArchiveLayout(File& archive);
 
 // One slot of the offset table, as the analysis found it and the knowledge
 // base named it.

@@ -1,0 +1,41 @@
+#include "archive/HexDump.h"
+
+#include "base/Text.h"
+
+namespace quarvane::hexdump {
+
+std::size_t rowCount(std::uint64_t size)
+{
+    // (size − 1) div 16 + 1 with division towards zero: an empty file has one row.
+    if (size == 0)
+        return 1;
+    return static_cast<std::size_t>((size - 1) / kBytesPerRow + 1);
+}
+
+std::string formatRow(std::span<const std::uint8_t> content, std::size_t row)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t start = row * kBytesPerRow;
+    const std::size_t present = start < content.size() ? std::min(kBytesPerRow, content.size() - start) : 0;
+
+    std::string text = format("%.8zX: ", start);
+    for (std::size_t i = 0; i < kBytesPerRow; ++i) {
+        if (i < present) {
+            const std::uint8_t b = content[start + i];
+            text += kDigits[b >> 4];
+            text += kDigits[b & 0x0F];
+        } else {
+            text += "  ";
+        }
+        if (i % 2 == 1)
+            text += ' ';
+    }
+    text += "  ";
+    for (std::size_t i = 0; i < present; ++i) {
+        const std::uint8_t b = content[start + i];
+        text += (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
+    }
+    return text;
+}
+
+} // namespace quarvane::hexdump

@@ -1,0 +1,167 @@
+#include "archive/Rebuild.h"
+
+#include "archive/Codec.h"
+#include "archive/WarArchive.h"
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Text.h"
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace quarvane {
+
+namespace {
+
+constexpr std::size_t kCopyBuffer = 64 * 1024;
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+NewEntry makeNewEntry(std::span<const std::uint8_t> content, bool compress, StatusSink& status)
+{
+    if (content.size() > war::kMaxUnpackedSize)
+        throw Error(format("A file of %zu bytes is too large for an archive entry (at most %u bytes)",
+            content.size(), war::kMaxUnpackedSize));
+    NewEntry entry;
+    entry.header = static_cast<std::uint32_t>(content.size());
+    if (compress) {
+        entry.header |= war::kCompressedHeaderBit;
+        entry.data = codec::encode(content, status);
+    } else {
+        entry.data.assign(content.begin(), content.end());
+    }
+    return entry;
+}
+
+NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, StatusSink& status)
+{
+    if (!fileExists(sourcePath))
+        throw Error("File not found: " + sourcePath);
+    std::vector<std::uint8_t> content;
+    try {
+        content = readWholeFile(sourcePath);
+    } catch (const SystemError& e) {
+        throw Error("Error opening input file " + quoted(sourcePath) + " : " + e.what());
+    }
+    return makeNewEntry(content, compress, status);
+}
+
+void rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected, const NewEntry& newEntry,
+    File& out, StatusSink& status)
+{
+    StatusScope scope(status, "");
+    File in = File::open(archivePath, FileMode::Read);
+    const ArchiveLayout layout = readArchiveLayout(in);
+    const std::size_t oldCount = layout.count();
+
+    // Inserting before the slot just past the end appends, so that an empty
+    // archive can receive its first entry.
+    const std::size_t limit = mode == RebuildMode::InsertBefore ? oldCount + 1 : oldCount;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= limit)
+        throw Error(format("There is no entry #%d in an archive of %zu entries", selected, oldCount));
+    const auto sel = static_cast<std::size_t>(selected);
+
+    // What goes at each new index: an old entry, or (nullopt) the new one.
+    std::vector<std::optional<std::size_t>> plan;
+    plan.reserve(oldCount + 1);
+    for (std::size_t j = 0; j < oldCount; ++j) {
+        if (j == sel) {
+            switch (mode) {
+            case RebuildMode::InsertBefore: plan.push_back(std::nullopt); plan.push_back(j); break;
+            case RebuildMode::Replace: plan.push_back(std::nullopt); break;
+            case RebuildMode::InsertAfter: plan.push_back(j); plan.push_back(std::nullopt); break;
+            case RebuildMode::Delete: break;
+            }
+        } else {
+            plan.push_back(j);
+        }
+    }
+    if (mode == RebuildMode::InsertBefore && sel == oldCount)
+        plan.push_back(std::nullopt);
+    if (plan.size() > war::kMaxEntries)
+        throw Error(format("The archive already holds %zu entries, the most it can", oldCount));
+
+    // Every copied entry must lie inside the file: a rebuild never makes up
+    // bytes or copies a neighbour's bytes in their place.
+    for (const auto& source : plan) {
+        if (!source || layout.offsets[*source] == war::kNoData)
+            continue;
+        const std::uint64_t offset = layout.offsets[*source];
+        const std::int64_t size = layout.storedSizes[*source];
+        if (size < 0 || offset < layout.dataStart() || offset > layout.fileSize
+            || static_cast<std::uint64_t>(size) > layout.fileSize - offset)
+            throw Error(format("Entry #%zu cannot be copied: it lies outside the archive's data (offset %llu, "
+                               "%lld bytes, the file holds %llu)",
+                *source, static_cast<unsigned long long>(offset), static_cast<long long>(size),
+                static_cast<unsigned long long>(layout.fileSize)));
+    }
+
+    ByteWriter head;
+    head.bytes(std::span(layout.header).first(war::kCountOffset));
+    head.u16le(static_cast<std::uint16_t>(plan.size()));
+    head.bytes(std::span(layout.header).subspan(war::kCountOffset + 2));
+    const std::uint64_t tableStart = head.size();
+    std::uint64_t pos = tableStart + war::kOffsetSize * plan.size();
+
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(plan.size());
+    std::vector<std::uint8_t> buffer(kCopyBuffer);
+    out.seek(pos);
+    for (const auto& source : plan) {
+        if (pos > std::numeric_limits<std::uint32_t>::max() - 1)
+            throw Error("The rebuilt archive would be larger than an archive's offsets can address");
+        offsets.push_back(static_cast<std::uint32_t>(pos));
+        if (!source) {
+            std::uint8_t header[war::kEntryHeaderSize];
+            storeU32le(header, newEntry.header);
+            out.write(header);
+            out.write(newEntry.data);
+            pos += war::kEntryHeaderSize + newEntry.data.size();
+        } else if (layout.offsets[*source] != war::kNoData) {
+            auto remaining = static_cast<std::uint64_t>(layout.storedSizes[*source]);
+            std::uint64_t from = layout.offsets[*source];
+            while (remaining > 0) {
+                const auto n = in.readAt(from, std::span(buffer).first(std::min<std::uint64_t>(remaining, buffer.size())));
+                if (n == 0)
+                    throw Error("Copy-Bug!");
+                out.write(std::span(buffer).first(n));
+                from += n;
+                remaining -= n;
+                pos += n;
+            }
+            status.breathe();
+        }
+    }
+    for (const auto offset : offsets)
+        head.u32le(offset);
+    out.seek(0);
+    out.write(head.data());
+}
+
+bool placeRebuiltArchive(const std::string& workingPath, const std::string& chosenPath,
+    const std::string& openArchivePath)
+{
+    const std::string chosen = absolutePath(chosenPath);
+    const std::string working = absolutePath(workingPath);
+    if (chosen == working)
+        throw Error("Please select another filename. " + quoted(working) + " is used by the editor.");
+    const bool replacesOpenArchive = !openArchivePath.empty() && chosen == absolutePath(openArchivePath);
+    std::error_code ec;
+    if (std::filesystem::is_directory(chosen, ec))
+        throw Error("Error deleting existing file " + quoted(chosenPath));
+    try {
+        renameFile(working, chosen);
+    } catch (const SystemError&) {
+        throw Error("Error renaming file " + quoted(working) + " to " + quoted(chosenPath));
+    }
+    return replacesOpenArchive;
+}
+
+} // namespace quarvane

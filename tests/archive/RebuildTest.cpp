@@ -1,0 +1,166 @@
+#include "archive/Codec.h"
+#include "archive/Rebuild.h"
+#include "archive/WarArchive.h"
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace quarvane {
+namespace {
+
+using test::Bytes;
+using test::bytesOf;
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class RebuildTest : public ::testing::Test {
+protected:
+    RebuildTest()
+    {
+        source = dir.file("source.war");
+        test::writeFile(source, test::buildArchive({test::storedEntry(bytesOf("zero")), test::emptySlot(),
+                                    test::storedEntry(bytesOf("two"))},
+                                    0xA1B2C3D4, 0x5566));
+    }
+    Bytes rebuild(RebuildMode mode, int selected, const NewEntry& entry)
+    {
+        const std::string out = dir.file("out.war");
+        {
+            File file = File::open(out, FileMode::Create);
+            rebuildArchive(source, mode, selected, entry, file);
+        }
+        return test::readFile(out);
+    }
+    // The contents of the rebuilt archive's entries, as read back.
+    std::vector<Bytes> contents()
+    {
+        WarArchive archive;
+        archive.open(dir.file("out.war"));
+        File file = File::open(archive.path(), FileMode::Read);
+        std::vector<Bytes> result;
+        for (const auto& e : archive.entries())
+            result.push_back(readEntry(file, e, e.isCompressed()));
+        return result;
+    }
+
+    test::ScratchDir dir;
+    std::string source;
+};
+
+TEST_F(RebuildTest, ReplacingEntryZeroWritesTheExactLayout)
+{
+    const Bytes image = rebuild(RebuildMode::Replace, 0, makeNewEntry(bytesOf("new!!"), false));
+    Bytes expected = {0xD4, 0xC3, 0xB2, 0xA1, 3, 0, 0x66, 0x55};
+    for (std::uint32_t offset : {20u, 29u, 29u}) {
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(static_cast<std::uint8_t>(offset >> (8 * i)));
+    }
+    const Bytes entry0 = {5, 0, 0, 0, 'n', 'e', 'w', '!', '!'};
+    const Bytes entry2 = {3, 0, 0, 0, 't', 'w', 'o'};
+    expected.insert(expected.end(), entry0.begin(), entry0.end());
+    expected.insert(expected.end(), entry2.begin(), entry2.end());
+    EXPECT_EQ(image, expected) << "the empty slot becomes a zero-length entry at a real position";
+}
+
+TEST_F(RebuildTest, EveryModePutsTheNewEntryInItsPlace)
+{
+    struct Case {
+        const char* name;
+        RebuildMode mode;
+        int selected;
+        std::vector<Bytes> contents;
+    };
+    const Bytes n = bytesOf("N");
+    const Bytes zero = bytesOf("zero"), two = bytesOf("two");
+    const Case cases[] = {
+        {"insert_before_first", RebuildMode::InsertBefore, 0, {n, zero, {}, two}},
+        {"insert_before_last", RebuildMode::InsertBefore, 2, {zero, {}, n, two}},
+        {"insert_before_the_end_appends", RebuildMode::InsertBefore, 3, {zero, {}, two, n}},
+        {"insert_after_last", RebuildMode::InsertAfter, 2, {zero, {}, two, n}},
+        {"insert_after_first", RebuildMode::InsertAfter, 0, {zero, n, {}, two}},
+        {"replace_empty_slot", RebuildMode::Replace, 1, {zero, n, two}},
+        {"delete_first", RebuildMode::Delete, 0, {{}, two}},
+        {"delete_last", RebuildMode::Delete, 2, {zero, {}}},
+    };
+    for (const auto& c : cases) {
+        rebuild(c.mode, c.selected, makeNewEntry(n, false));
+        EXPECT_EQ(contents(), c.contents) << c.name;
+    }
+}
+
+TEST_F(RebuildTest, CompressedReplacementReadsBackExactly)
+{
+    Bytes content(5000);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>((i * i) % 13);
+    rebuild(RebuildMode::Replace, 2, makeNewEntry(content, true));
+    WarArchive archive;
+    archive.open(dir.file("out.war"));
+    const auto& e = archive.entries()[2];
+    EXPECT_EQ(e.flags, 0x20);
+    EXPECT_EQ(e.unpackedSize, 5000);
+    EXPECT_EQ(contents()[2], content);
+}
+
+TEST_F(RebuildTest, RefusesWhatItCannotBuild)
+{
+    const NewEntry n = makeNewEntry(bytesOf("N"), false);
+    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Replace, 3, n); }), "There is no entry #3 in an archive of 3 entries");
+    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Delete, -1, n); }), "There is no entry #-1 in an archive of 3 entries");
+    EXPECT_EQ(errorOf([&] { makeNewEntryFromFile(dir.file("nope.bin"), false); }),
+        "File not found: " + dir.file("nope.bin"));
+    const Bytes huge(war::kMaxUnpackedSize + 1);
+    EXPECT_EQ(errorOf([&] { makeNewEntry(huge, false); }),
+        "A file of 16777216 bytes is too large for an archive entry (at most 16777215 bytes)");
+
+    // An entry whose offset lies past the end cannot be copied; the rebuild
+    // refuses instead of writing an archive with made-up bytes.
+    Bytes image = test::readFile(source);
+    storeU32le(image.data() + 8 + 4 * 2, 5000);
+    test::writeFile(source, image);
+    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Replace, 0, n); }).substr(0, 27), "Entry #2 cannot be copied: ");
+    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Replace, 2, n); }).substr(0, 27), "Entry #0 cannot be copied: ")
+        << "entry 0 now runs up to the impossible offset";
+}
+
+TEST_F(RebuildTest, PlacingTheResult)
+{
+    const std::string working = dir.file("Quarvane.war");
+    test::writeFile(working, bytesOf("rebuilt"));
+
+    EXPECT_EQ(errorOf([&] { placeRebuiltArchive(working, working, source); }),
+        "Please select another filename. \"" + working + "\" is used by the editor.");
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_EQ(errorOf([&] { placeRebuiltArchive(working, dir.file("folder"), source); }),
+        "Error deleting existing file \"" + dir.file("folder") + "\"");
+
+    EXPECT_FALSE(placeRebuiltArchive(working, dir.file("copy.war"), source));
+    EXPECT_EQ(test::readFile(dir.file("copy.war")), bytesOf("rebuilt"));
+    EXPECT_FALSE(fileExists(working));
+
+    test::writeFile(working, bytesOf("again"));
+    EXPECT_TRUE(placeRebuiltArchive(working, source, dir.path().string() + "/./source.war"))
+        << "the open archive itself, however its path is spelt";
+    EXPECT_EQ(test::readFile(source), bytesOf("again"));
+
+    EXPECT_EQ(errorOf([&] { placeRebuiltArchive(working, dir.file("x.war"), source); }),
+        "Error renaming file \"" + working + "\" to \"" + dir.file("x.war") + "\"")
+        << "the working file is gone";
+}
+
+} // namespace
+} // namespace quarvane

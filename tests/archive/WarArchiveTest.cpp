@@ -1,0 +1,241 @@
+#include "archive/Codec.h"
+#include "archive/WarArchive.h"
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quarvane {
+namespace {
+
+using test::Bytes;
+using test::bytesOf;
+
+class WarArchiveTest : public ::testing::Test {
+protected:
+    std::string write(const Bytes& image, const std::string& name = "test.war")
+    {
+        const std::string path = dir.file(name);
+        test::writeFile(path, image);
+        return path;
+    }
+    WarArchive openImage(const Bytes& image)
+    {
+        WarArchive archive;
+        archive.open(write(image));
+        return archive;
+    }
+    Bytes read(const WarArchive& archive, int n, bool decode)
+    {
+        File file = File::open(archive.path(), FileMode::Read);
+        return readEntry(file, archive.entries().at(static_cast<std::size_t>(n)), decode);
+    }
+    std::string errorOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test::ScratchDir dir;
+};
+
+TEST_F(WarArchiveTest, AnalysisDerivesSizesAcrossEmptySlots)
+{
+    const Bytes text = bytesOf("Hello, archive");
+    const auto archive = openImage(test::buildArchive({
+        test::storedEntry(text),
+        test::emptySlot(),
+        test::compressedEntry(bytesOf("abcabcabcabc")),
+        test::rawEntry({1, 2}),   // too short for a header, at the end of the file
+    }));
+    const auto& e = archive.entries();
+    ASSERT_EQ(e.size(), 4u);
+
+    EXPECT_EQ(e[0].offset, 24);
+    EXPECT_EQ(e[0].storedSize, 4 + 14) << "the empty slot does not interrupt the chain";
+    EXPECT_EQ(e[0].unpackedSize, 14);
+    EXPECT_EQ(e[0].flags, 0);
+
+    EXPECT_EQ(e[1].offset, -1);
+    EXPECT_EQ(e[1].storedSize, 0);
+    EXPECT_TRUE(e[1].isDisabled());
+    EXPECT_EQ(e[1].kind, EntryType::Unknown);
+    EXPECT_EQ(e[1].description, "");
+
+    EXPECT_EQ(e[2].storedSize, 4 + 6);
+    EXPECT_EQ(e[2].unpackedSize, 12);
+    EXPECT_EQ(e[2].flags, 0x20);
+    EXPECT_TRUE(e[2].isCompressed());
+
+    EXPECT_EQ(e[3].storedSize, 2) << "the last entry runs to the end of the file";
+    EXPECT_FALSE(e[3].hasHeader());
+    EXPECT_EQ(e[3].unpackedSize, 2) << "the header bytes that could be read";
+    EXPECT_EQ(e[3].flags, 0);
+}
+
+TEST_F(WarArchiveTest, EmptyArchiveOpensWithNoEntries)
+{
+    const auto archive = openImage(test::buildArchive({}));
+    EXPECT_TRUE(archive.isOpen());
+    EXPECT_TRUE(archive.entries().empty());
+}
+
+TEST_F(WarArchiveTest, CompressedEntryIsDetectedFromItsDecodedBytes)
+{
+    Bytes pud = bytesOf("TYPE");
+    pud.resize(300, 0);
+    const auto archive = openImage(test::buildArchive({test::compressedEntry(pud), test::storedEntry(pud)}));
+    for (const auto& entry : archive.entries()) {
+        EXPECT_EQ(entry.kind, EntryType::Pud);
+        EXPECT_EQ(entry.guessKind, EntryType::Pud);
+        EXPECT_EQ(entry.description, "guess: PUD Level");
+        EXPECT_EQ(entry.guessDescription, "guess: PUD Level");
+        EXPECT_EQ(entry.paletteEntry, 0);
+    }
+}
+
+TEST_F(WarArchiveTest, ReadEntryGivesContentStreamOrStoredBytes)
+{
+    const Bytes content = bytesOf("abcabcabcabc");
+    const auto archive = openImage(test::buildArchive({
+        test::compressedEntry(content), test::storedEntry(content), test::rawEntry({7, 8, 9}), test::emptySlot()}));
+    EXPECT_EQ(read(archive, 0, true), content);
+    EXPECT_EQ(read(archive, 0, false), (Bytes{0x07, 0x61, 0x62, 0x63, 0x00, 0x60}))
+        << "without decoding: the stored size minus the header";
+    EXPECT_EQ(read(archive, 1, false), content);
+    EXPECT_EQ(read(archive, 2, false), (Bytes{7, 8, 9}));
+    EXPECT_EQ(read(archive, 3, false), Bytes{});
+}
+
+TEST_F(WarArchiveTest, ExtractWritesTheContent)
+{
+    const Bytes content = bytesOf("abcabcabcabc");
+    const auto archive = openImage(test::buildArchive({test::compressedEntry(content)}));
+    test::StatusRecorder status;
+    extractEntry(archive, archive.entries()[0], true, dir.file("out.bin"), status);
+    EXPECT_EQ(test::readFile(dir.file("out.bin")), content);
+    EXPECT_EQ(status.texts, (std::vector<std::string>{"Decompressing", ""}));
+    EXPECT_EQ(status.busyDepth, 0);
+}
+
+// The game's own archives hold entries whose header claims more than the
+// entry holds, and an offset past the end: the analysis lists them, and
+// only reading them fails.
+TEST_F(WarArchiveTest, BrokenEntriesAreListedAndFailOnlyWhenRead)
+{
+    Bytes claimsTooMuch = {100, 0, 0, 0, 'a', 'b'};
+    Bytes compressedTooShort = {12, 0, 0, 0x20, 0x07, 0x61};
+    Bytes image = test::buildArchive({test::rawEntry(claimsTooMuch), test::rawEntry(compressedTooShort),
+        test::storedEntry(bytesOf("fine")), test::storedEntry(bytesOf("last"))});
+    storeU32le(image.data() + 8 + 4 * 3, 0x00100000);   // entry 3: far past the end
+    const auto archive = openImage(image);
+    const auto& e = archive.entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].unpackedSize, 100);
+    EXPECT_EQ(e[3].offset, 0x00100000);
+    EXPECT_EQ(e[3].unpackedSize, 0);
+    EXPECT_LT(e[3].storedSize, 0);
+    EXPECT_EQ(e[2].storedSize, 0x00100000 - e[2].offset);
+
+    EXPECT_EQ(errorOf([&] { read(archive, 0, false); }), "Entry #0 claims 100 bytes but holds only 2");
+    EXPECT_EQ(errorOf([&] { read(archive, 1, true); }),
+        "Entry #1: The compressed data ends early: 1 of 12 bytes decoded");
+    EXPECT_EQ(errorOf([&] { read(archive, 2, false); }).substr(0, 33), "Entry #2 lies outside the archive");
+    EXPECT_EQ(errorOf([&] { read(archive, 3, false); }).substr(0, 33), "Entry #3 lies outside the archive");
+    EXPECT_EQ(errorOf([&] { extractEntry(archive, e[0], false, dir.file("x")); }),
+        "Error extracting file: Entry #0 claims 100 bytes but holds only 2");
+    EXPECT_FALSE(fileExists(dir.file("x")));
+}
+
+TEST_F(WarArchiveTest, FailedExtractionLeavesAnExistingTargetAlone)
+{
+    const auto archive = openImage(test::buildArchive({test::rawEntry({50, 0, 0, 0x20, 0xFF, 1, 2})}));
+    test::writeFile(dir.file("keep.bin"), bytesOf("old"));
+    EXPECT_NE(errorOf([&] { extractEntry(archive, archive.entries()[0], true, dir.file("keep.bin")); }), "(no error)");
+    EXPECT_EQ(test::readFile(dir.file("keep.bin")), bytesOf("old"));
+}
+
+TEST_F(WarArchiveTest, ExtractReportsWhichFileFailed)
+{
+    const auto archive = openImage(test::buildArchive({test::storedEntry(bytesOf("x"))}));
+    EXPECT_EQ(errorOf([&] { extractEntry(archive, archive.entries()[0], false, dir.file("no/such/dir/out")); }),
+        "Error opening output file: No such file or directory");
+    removeFile(archive.path());
+    EXPECT_EQ(errorOf([&] { extractEntry(archive, archive.entries()[0], false, dir.file("out")); }),
+        "Error opening input file: No such file or directory");
+}
+
+TEST_F(WarArchiveTest, BadArchivesGiveClearMessagesAndEmptyThePath)
+{
+    struct Case {
+        const char* name;
+        Bytes image;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"shorter_than_header", {1, 2, 3}, "The file holds 3 bytes, too few for the archive header of 8 bytes"},
+        {"count_the_file_cannot_hold", {0, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3, 4},
+            "The archive claims 3 entries, but the file of 12 bytes cannot hold their offset table (20 bytes)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write(c.image, c.name);
+        WarArchive archive;
+        EXPECT_EQ(errorOf([&] { archive.open(path); }), "Error reading file \"" + path + "\" : " + c.reason) << c.name;
+        EXPECT_FALSE(archive.isOpen()) << c.name;
+    }
+    WarArchive archive;
+    const std::string missing = dir.file("missing.war");
+    EXPECT_EQ(errorOf([&] { archive.open(missing); }),
+        "Error: Cannot open file \"" + missing + "\" : No such file or directory");
+    EXPECT_EQ(archive.path(), "");
+}
+
+// Every prefix and every single-byte change of an archive either opens or
+// fails with a message, and every entry then reads or fails with a message.
+TEST_F(WarArchiveTest, CorruptionSweepNeverCrashes)
+{
+    Bytes pixels(600);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i / 7) % 5);
+    const Bytes image = test::buildArchive({test::compressedEntry(pixels), test::emptySlot(),
+        test::storedEntry(bytesOf("RIFF....WAVEfmt ")), test::rawEntry({1}), test::compressedEntry(bytesOf("TYPE xyz"))});
+
+    const std::string path = dir.file("sweep.war");
+    auto tryAll = [&](const Bytes& candidate) {
+        test::writeFile(path, candidate);
+        WarArchive archive;
+        try {
+            archive.open(path);
+        } catch (const Error&) {
+            return;
+        }
+        File file = File::open(path, FileMode::Read);
+        for (const auto& entry : archive.entries()) {
+            try {
+                readEntry(file, entry, entry.isCompressed());
+                readEntry(file, entry, false);
+            } catch (const Error&) {
+            }
+        }
+    };
+    for (std::size_t length = 0; length <= image.size(); ++length)
+        tryAll(Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)));
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        for (const std::uint8_t mask : {0x01, 0x80, 0xFF}) {
+            Bytes changed = image;
+            changed[i] ^= mask;
+            tryAll(changed);
+        }
+    }
+}
+
+} // namespace
+} // namespace quarvane
