@@ -1,0 +1,122 @@
+#include "archive/Settings.h"
+
+#include "base/Ini.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvane {
+namespace {
+
+TEST(Settings, MissingValuesGetTheirDefaults)
+{
+    const Settings s = readSettings(IniFile(), "/opt/quarvane");
+    EXPECT_FALSE(s.decompAlways);
+    EXPECT_FALSE(s.autoloadKnwB);
+    EXPECT_FALSE(s.askForPal);
+    EXPECT_EQ(s.helpFile, "/opt/quarvane/Quarvane.hlp");
+    EXPECT_EQ(s.loadFile, "C:\\WAR2\\DATA\\MAINDAT.WAR");
+    EXPECT_EQ(s.saveFile, "");
+    EXPECT_EQ(s.knwFile, "/opt/quarvane/Dav131.knw");
+    EXPECT_EQ(s.smkPlay, "");
+    EXPECT_EQ(s.smkPlayOpts, "");
+    EXPECT_EQ(s.maindatwar, "C:\\WAR2\\DATA\\MAINDAT.WAR");
+    EXPECT_TRUE(s.useLoadedMaindat);
+    EXPECT_EQ(s.mainWin, "");
+    EXPECT_EQ(s, defaultSettings("/opt/quarvane/"));
+}
+
+TEST(Settings, ReadsTheFileWithoutRegardToCaseAndFallsBackOnBadBooleans)
+{
+    const IniFile ini = IniFile::parse(
+        "[options]\n"
+        "decompalways=1\n"
+        "AutoloadKnwB=maybe\n"
+        "[ENVIRONMENT]\n"
+        "UseLoadedMaindat=0\n"
+        "KnwFile=/data/mine.knw\n"
+        "SaveFile=\n");
+    const Settings s = readSettings(ini, "/opt/quarvane");
+    EXPECT_TRUE(s.decompAlways);
+    EXPECT_FALSE(s.autoloadKnwB);
+    EXPECT_FALSE(s.useLoadedMaindat);
+    EXPECT_EQ(s.knwFile, "/data/mine.knw");
+    EXPECT_EQ(s.saveFile, "");
+}
+
+TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
+{
+    Settings s = defaultSettings("/opt/quarvane");
+    s.decompAlways = true;
+    s.askForPal = true;
+    s.loadFile = "/games/war2/maindat.war";
+    s.smkPlay = "/usr/bin/smackplay";
+    s.smkPlayOpts = "-fullscreen";
+    s.useLoadedMaindat = false;
+    s.mainWin = "10/20/640/480/X";
+
+    IniFile ini = IniFile::parse("; kept\n[Options]\nDecompAlways=0\n");
+    writeSettings(ini, s);
+    EXPECT_EQ(readSettings(IniFile::parse(ini.toString()), "/elsewhere"), s);
+    EXPECT_EQ(ini.toString(),
+        "; kept\n"
+        "[Options]\n"
+        "DecompAlways=1\n"
+        "AutoloadKnwB=0\n"
+        "AskForPal=1\n"
+        "\n"
+        "[Environment]\n"
+        "HelpFile=/opt/quarvane/Quarvane.hlp\n"
+        "LoadFile=/games/war2/maindat.war\n"
+        "SaveFile=\n"
+        "KnwFile=/opt/quarvane/Dav131.knw\n"
+        "SmkPlay=/usr/bin/smackplay\n"
+        "SmkPlayOpts=-fullscreen\n"
+        "Maindatwar=C:\\WAR2\\DATA\\MAINDAT.WAR\n"
+        "UseLoadedMaindat=0\n"
+        "MainWin=10/20/640/480/X\n");
+}
+
+TEST(MainWin, ParsesOverTheDesignPlacement)
+{
+    const WindowPlacement design{100, 50, 800, 600, WindowState::Normal};
+    struct Case { const char* value; WindowPlacement expected; };
+    const Case cases[] = {
+        {"10/20/640/480/X", {10, 20, 640, 480, WindowState::Maximized}},
+        {"10/20/640/480/I", {10, 20, 640, 480, WindowState::Minimized}},
+        {"10/20/640/480/N", {10, 20, 640, 480, WindowState::Normal}},
+        {"-8/-8/$280/480/X", {-8, -8, 640, 480, WindowState::Maximized}},
+        {"10/20/640/480/", {10, 20, 640, 480, WindowState::Normal}},        // missing letter
+        {"10/20/640/480/Q", {10, 20, 640, 480, WindowState::Normal}},       // unknown letter
+        {"10/20/640/480/1/X", {10, 20, 640, 480, WindowState::Normal}},     // a fifth number is no letter
+        {"10/20/X", {10, 20, 800, 600, WindowState::Maximized}},            // fewer numbers keep the design's
+        {"", {100, 50, 800, 600, WindowState::Normal}},
+        {"10/abc/640/480/X", design},                                       // conversion error
+        {"10//640/480/X", design},
+        {"10/20/640/99999999999/X", design},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseMainWin(c.value, design), c.expected) << c.value;
+
+    const WindowPlacement maximizedDesign{1, 2, 3, 4, WindowState::Maximized};
+    EXPECT_EQ(parseMainWin("x/2/3/4/N", maximizedDesign), maximizedDesign);
+}
+
+TEST(MainWin, FormatsWhatParseReads)
+{
+    const WindowPlacement design{};
+    for (const WindowPlacement p : {WindowPlacement{10, 20, 640, 480, WindowState::Maximized},
+             WindowPlacement{-4, 0, 1, 2, WindowState::Minimized}, WindowPlacement{5, 6, 7, 8, WindowState::Normal}})
+        EXPECT_EQ(parseMainWin(formatMainWin(p), design), p) << formatMainWin(p);
+    EXPECT_EQ(formatMainWin({10, 20, 640, 480, WindowState::Maximized}), "10/20/640/480/X");
+}
+
+TEST(WorkingFiles, AreAllListedAndPlacedInTheProgramFolder)
+{
+    EXPECT_EQ(workfile::kAll.size(), 13u);
+    EXPECT_EQ(inProgramDir("/opt/q", workfile::kTemp), "/opt/q/Quarvane.tmp");
+    EXPECT_EQ(inProgramDir("/opt/q/", workfile::kViewer[5]), "/opt/q/Quarvane.t05");
+    EXPECT_EQ(inProgramDir("", workfile::kCampaign), "Quarvane.wcm");
+}
+
+} // namespace
+} // namespace quarvane
