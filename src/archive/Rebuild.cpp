@@ -57,7 +57,12 @@ void rebuildArchive(const std::string& archivePath, RebuildMode mode, int select
     File& out, StatusSink& status)
 {
     StatusScope scope(status, "");
-    File in = File::open(archivePath, FileMode::Read);
+    File in;
+    try {
+        in = File::open(archivePath, FileMode::Read);
+    } catch (const SystemError& e) {
+        throw Error("Error: Cannot open file " + quoted(archivePath) + " : " + e.what());
+    }
     const ArchiveLayout layout = readArchiveLayout(in);
     const std::size_t oldCount = layout.count();
 

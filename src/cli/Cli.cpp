@@ -1,13 +1,124 @@
 #include "cli/Cli.h"
 
+#include "base/Error.h"
+#include "base/Text.h"
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace quarvane::cli {
 
-int run(int, char**, std::ostream& out, std::ostream&)
+namespace {
+
+bool has(unsigned needs, Need need)
 {
-    out << "quarvane-cli\n";
-    return 0;
+    return (needs & need) != 0;
+}
+
+// The common arguments, in their command-line order.
+void addCommonOptions(CLI::App& app, unsigned needs, Args& args)
+{
+    if (has(needs, kArchive))
+        app.add_option("ARCHIVE", args.archive, "The archive (.war, .sud, .cud)")->required();
+    if (has(needs, kEntry) || has(needs, kEntryOrEnd))
+        app.add_option("N", args.entry, "Entry number, decimal or $-hex")->required();
+    if (has(needs, kEntryOrAll))
+        app.add_option("N", args.entry, "Entry number, decimal or $-hex");
+    if (has(needs, kInput))
+        app.add_option(has(needs, kOutputPositional) ? "IN" : "FILE", args.input, "Input file")->required();
+    if (has(needs, kOutputPositional))
+        app.add_option("OUT", args.output, "Output file")->required();
+    if (has(needs, kOutputOption))
+        app.add_option("-o,--output", args.output,
+               has(needs, kEntryOrAll) ? "Output file (the folder with --all)" : "Output file")
+            ->required();
+    if (has(needs, kCompressFlag))
+        app.add_flag("--compress", args.compress, "Compress the new content");
+}
+
+void checkOutputFolder(const std::string& output)
+{
+    const auto folder = std::filesystem::path(output).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw Error("The folder \"" + folder.string() + "\" of the output file does not exist");
+}
+
+// Checks the common arguments before the action: the output's folder, the
+// archive (opened and analysed), and the entry number against the archive.
+void prepare(Session& s, unsigned needs)
+{
+    const Args& args = s.args;
+    const bool wantsEntry = has(needs, kEntry) || has(needs, kEntryOrEnd) || (has(needs, kEntryOrAll) && !args.all);
+    if ((has(needs, kOutputOption) || has(needs, kOutputPositional)) && !args.all)
+        checkOutputFolder(args.output);
+    if (has(needs, kEntryOrAll) && !args.all && args.entry.empty())
+        throw Error("Give an entry number N or --all");
+
+    if (has(needs, kArchive))
+        s.archive.open(args.archive);
+
+    if (wantsEntry) {
+        const auto count = static_cast<std::int64_t>(s.archive.entries().size());
+        const std::int64_t last = has(needs, kEntryOrEnd) ? count : count - 1;
+        if (last < 0)
+            throw Error("\"" + args.archive + "\" has no entries");
+        s.entry = static_cast<int>(parseNumber(args.entry, "entry number", 0, last));
+    }
+}
+
+// A core message that already says it is an error is shown as it is.
+void printError(std::ostream& err, const std::string& message)
+{
+    if (!startsWith(message, "Error"))
+        err << "Error: ";
+    err << message << '\n';
+}
+
+} // namespace
+
+int run(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    Args args;
+    CLI::App app{"Reads, extracts and rebuilds the data archives of Warcraft II.", "quarvane-cli"};
+    app.require_subcommand(1);
+    std::vector<std::pair<CLI::App*, const Command*>> subcommands;
+    for (const Command& command : commands()) {
+        CLI::App* sub = app.add_subcommand(command.name, command.description);
+        addCommonOptions(*sub, command.needs, args);
+        if (command.addOptions)
+            command.addOptions(*sub, args);
+        subcommands.emplace_back(sub, &command);
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help exits with 0; every usage error with 1.
+        return app.exit(e, out, err) == 0 ? 0 : 1;
+    }
+
+    try {
+        for (const auto& [sub, command] : subcommands) {
+            if (!sub->parsed())
+                continue;
+            Session session{args, out, err, {}, -1};
+            prepare(session, command->needs);
+            return command->action(session);
+        }
+        return 1;   // require_subcommand(1) leaves no way here
+    } catch (const Cancelled&) {
+        return 1;   // the step that cancelled has said why
+    } catch (const std::exception& e) {
+        // Error and its SystemError, and whatever else the library throws
+        // (bad_alloc): the message is all the user can act on.
+        printError(err, e.what());
+        return 1;
+    }
 }
 
 int run(int argc, char** argv)

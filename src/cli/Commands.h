@@ -1,0 +1,75 @@
+// The sub-commands of the command-line tool: what each one takes, and its
+// action over the core calls.
+#pragma once
+
+#include "archive/WarArchive.h"
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace quarvane::cli {
+
+// Everything a command line can hold. Each sub-command binds the fields it
+// uses; only one sub-command runs, so they can share one object.
+struct Args {
+    std::string archive;
+    std::string entry;      // the entry number as typed: decimal or "$"-hex
+    std::string input;      // FILE or IN
+    std::string output;     // -o or OUT
+    std::string knowledgeBase;
+    std::string section;
+    std::string hexToggles;
+    std::string size;
+    bool all = false;
+    bool compress = false;
+    bool detailed = false;
+    bool json = false;
+    bool raw = false;
+};
+
+// The common arguments a command takes. They are added to the command line
+// and checked before the action runs, in this order on the command line.
+enum Need : unsigned {
+    kArchive = 1u << 0,          // ARCHIVE, opened and analysed before the action
+    kEntry = 1u << 1,            // N, an existing entry of the archive
+    kEntryOrEnd = 1u << 2,       // N, an existing entry or the count (appends)
+    kEntryOrAll = 1u << 3,       // N, or --all for every entry
+    kInput = 1u << 4,            // FILE (IN when the output is positional too)
+    kOutputPositional = 1u << 5, // OUT
+    kOutputOption = 1u << 6,     // -o FILE
+    kCompressFlag = 1u << 7,     // --compress
+};
+
+// What an action works with: the arguments, the opened archive and the
+// entry number, both checked.
+struct Session {
+    const Args& args;
+    std::ostream& out;
+    std::ostream& err;
+    WarArchive archive;
+    int entry = -1;   // -1 when the command takes none, or for --all
+
+    const TWarEntry& selected() const { return archive.entries().at(static_cast<std::size_t>(entry)); }
+};
+
+struct Command {
+    const char* name;
+    const char* description;
+    unsigned needs;                                 // Need bits
+    void (*addOptions)(CLI::App& app, Args& args);  // options of its own; may be null
+    int (*action)(Session& session);                // returns the exit status; throws Error
+};
+
+// The table of sub-commands, in the order --help lists them.
+std::span<const Command> commands();
+
+// Parses a number in decimal or "$"-hex and checks it lies in min..max.
+// Throws Error naming what the number is ("entry number", …) and the range.
+std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max);
+
+} // namespace quarvane::cli

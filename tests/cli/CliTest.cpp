@@ -1,0 +1,324 @@
+#include "cli/Cli.h"
+
+#include "archive/Codec.h"
+#include "archive/HexDump.h"
+#include "archive/KnowledgeBase.h"
+#include "base/Text.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace quarvane::test {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// The content of the compressed entry: a WAVE file's first bytes, so the
+// analysis names it from the decoded content.
+Bytes waveContent()
+{
+    Bytes b = bytesOf("RIFF\x5C\0\0\0WAVEfmt "sv);
+    b.resize(100, 'x');
+    return b;
+}
+
+const Bytes kHello = bytesOf("hello, archive!");     // 15 bytes, stored
+const Bytes kSeventeen = bytesOf("0123456789ABCDEFG");
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        archive = dir.file("maindat.war");
+        writeFile(archive, buildArchive({storedEntry(kHello), emptySlot(), compressedEntry(waveContent()),
+                               storedEntry(kSeventeen)}));
+    }
+
+    Result run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "quarvane-cli");
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    std::vector<std::string> lines(const std::string& text) { return splitLines(text); }
+
+    nlohmann::json listJson(const std::string& path)
+    {
+        const auto r = run({"list", path, "--json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    }
+
+    ScratchDir dir;
+    std::string archive;
+};
+
+// Entries: 0 stored at 24 (19 bytes), 1 without data, 2 compressed at 43,
+// 3 stored after it.
+TEST_F(CliTest, ListPrintsTheRowsUnderTheHexToggles)
+{
+    const auto streamSize = static_cast<int>(codec::encode(waveContent()).size()) + 4;
+    const int offset3 = 43 + streamSize;
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{},
+            {"    0:   00000018       19       15  ", "    1:   disabled        0   ",
+                format("    2:   0000002b %8d      100 CMP guess: WAVE Audio", streamSize),
+                format("    3:   %.8x       21       17  ", offset3)}},
+        {{"--hex", "0"},
+            {"    0:         24       19       15  ", "    1:   disabled        0   ",
+                format("    2:         43 %8d      100 CMP guess: WAVE Audio", streamSize),
+                format("    3: %10d       21       17  ", offset3)}},
+        {{"--hex", "$1F"},
+            {"    0:   00000018       13        f  ", "    1:   disabled        0   ",
+                format("    2:   0000002b %8x       64 CMP guess: WAVE Audio", streamSize),
+                format("    3:   %.8x       15       11  ", offset3)}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"list", archive};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines(r.out), c.rows) << (c.options.empty() ? "default" : c.options[1]);
+        EXPECT_EQ(r.err, "");
+    }
+
+    const auto bad = run({"list", archive, "--hex", "32"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "Error: --hex 32 is out of range (0 to 31)\n");
+}
+
+TEST_F(CliTest, ListAppliesTheKnowledgeBaseAndWarnsOfUnknownCodes)
+{
+    const auto kb = dir.file("test.knw");
+    writeFile(kb, bytesOf("KNWB\n[other]\n0=PUD,Wrong section\n[maindat.war]\n0=PUD,Greeting\n3=ZZZ,Bad code\n"));
+    const auto r = run({"list", archive, "--knw", kb});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.out).at(0), "    0:   00000018       19       15  Greeting");
+    EXPECT_EQ(r.err, std::string(knw::kUnknownCodesWarning) + "\n");
+
+    const auto other = run({"list", archive, "--knw", kb, "--section", "other", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(other.out)[0]["description"], "Wrong section");
+}
+
+TEST_F(CliTest, ListJsonHasEveryFieldAndMinusOneForASlotWithoutData)
+{
+    const auto rows = listJson(archive);
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : rows[0].items())
+        keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"description", "flags", "kind", "mapTilesEntry", "miniInfoEntry",
+                        "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry", "unpackedSize"}));
+    EXPECT_EQ(rows[0]["offset"], 24);
+    EXPECT_EQ(rows[0]["storedSize"], 19);
+    EXPECT_EQ(rows[1]["offset"], -1);
+    EXPECT_EQ(rows[1]["storedSize"], 0);
+    EXPECT_EQ(rows[2]["flags"], 0x20);
+    EXPECT_EQ(rows[2]["kind"], 3);
+    EXPECT_EQ(rows[2]["unpackedSize"], 100);
+    EXPECT_EQ(rows[2]["description"], "guess: WAVE Audio");
+}
+
+TEST_F(CliTest, ExtractDecodesUnlessRaw)
+{
+    const auto target = dir.file("two.bin");
+    auto r = run({"extract", archive, "2", "-o", target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(target), waveContent());
+
+    r = run({"extract", archive, "$2", "-o", target, "--raw"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(target), codec::encode(waveContent()));
+}
+
+TEST_F(CliTest, ExtractAllWritesTheGoodEntriesAndReportsTheBrokenOne)
+{
+    // Entry 1 claims 1000 bytes but its stream ends after three.
+    Bytes broken = {0xE8, 0x03, 0x00, 0x20, 0xFF, 'a', 'b'};
+    Bytes pud = bytesOf("TYPE\x0A\0WAR2 MAP\0\0"sv);
+    writeFile(archive, buildArchive({storedEntry(kHello), rawEntry(broken), emptySlot(), storedEntry(pud)}));
+    const auto folder = dir.path() / "out" / "nested";
+
+    const auto r = run({"extract", archive, "--all", "-o", folder.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: Entry #1: The compressed data ends early: 2 of 1000 bytes decoded\n");
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(readFile((folder / "0").string()), kHello);
+    EXPECT_EQ(readFile((folder / "3.pud").string()), pud);
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+        names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "3.pud"}));
+}
+
+TEST_F(CliTest, DumpPrintsSixteenBytesARow)
+{
+    const auto r = run({"dump", archive, "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "00000000: 3031 3233 3435 3637 3839 4142 4344 4546   0123456789ABCDEF",
+                                "00000010: 47                                        G",
+                            }));
+
+    const auto raw = run({"dump", archive, "2", "--raw"});
+    EXPECT_EQ(lines(raw.out).size(), hexdump::rowCount(codec::encode(waveContent()).size()));
+}
+
+TEST_F(CliTest, CompressAndDecompressRoundTrip)
+{
+    const Bytes content = waveContent();
+    writeFile(dir.file("in.bin"), content);
+    ASSERT_EQ(run({"compress", dir.file("in.bin"), dir.file("packed")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("packed")), codec::encode(content));   // the stream alone, no header
+
+    const auto r = run({"decompress", dir.file("packed"), dir.file("back.bin"), "--size", "100"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("back.bin")), content);
+
+    const auto tooLong = run({"decompress", dir.file("packed"), dir.file("back.bin"), "--size", "101"});
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_TRUE(startsWith(tooLong.err, "Error: The compressed data ends early")) << tooLong.err;
+}
+
+TEST_F(CliTest, ReplaceOverTheArchiveItself)
+{
+    writeFile(dir.file("new.bin"), bytesOf("NEW CONTENT"));
+    const auto r = run({"replace", archive, "0", dir.file("new.bin"), "-o", archive});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Replaced entry #0 with \"" + dir.file("new.bin") + "\"; saved \"" + archive + "\"\n");
+
+    const auto listed = lines(run({"list", archive}).out);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0], "    0:   00000018       15       11  ");
+    EXPECT_EQ(run({"extract", archive, "3", "-o", dir.file("three")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("three")), kSeventeen);
+}
+
+TEST_F(CliTest, InsertsAndDeletesChangeTheCountAndSaySo)
+{
+    writeFile(dir.file("new.bin"), bytesOf("inserted"));
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t count;
+        std::size_t newAt;   // where "inserted" lands, or npos
+        std::string note;
+    };
+    const auto npos = std::string::npos;
+    const Case cases[] = {
+        {{"insert-before", archive, "1", dir.file("new.bin")}, 5, 1,
+            "Note: the former entry #1 and the entries after it are now numbered one higher."},
+        {{"insert-before", archive, "4", dir.file("new.bin"), "--compress"}, 5, 4,
+            "Note: the former entry #4 and the entries after it are now numbered one higher."},
+        {{"insert-after", archive, "3", dir.file("new.bin")}, 5, 4,
+            "Note: the entries after #3 are now numbered one higher."},
+        {{"delete", archive, "0"}, 3, npos, "Note: the entries after #0 are now numbered one lower."},
+    };
+    for (const auto& c : cases) {
+        const auto out = dir.file("rebuilt.war");
+        auto args = c.args;
+        args.insert(args.end(), {"-o", out});
+        const auto r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines(r.out).at(1), c.note);
+        const auto rows = listJson(out);
+        EXPECT_EQ(rows.size(), c.count) << c.args[0];
+        if (c.newAt != npos) {
+            EXPECT_EQ(run({"extract", out, std::to_string(c.newAt), "-o", dir.file("x")}).status, 0);
+            EXPECT_EQ(readFile(dir.file("x")), bytesOf("inserted")) << c.args[0];
+        }
+    }
+
+    const auto beyond = run({"insert-after", archive, "4", dir.file("new.bin"), "-o", dir.file("r.war")});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.err, "Error: entry number 4 is out of range (0 to 3)\n");
+}
+
+TEST_F(CliTest, DirectSaveWritesInPlaceOnlyWhenItFits)
+{
+    const Bytes before = readFile(archive);
+    writeFile(dir.file("big.bin"), Bytes(16, 'B'));   // entry 0 has room for 15
+    const auto r = run({"direct-save", archive, "0", dir.file("big.bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: Entry in \"" + archive
+            + "\" is too small for direct save. Do a regular import (uncompressed), then try again.\n");
+    EXPECT_EQ(readFile(archive), before);
+
+    writeFile(dir.file("fits.bin"), Bytes(15, 'F'));
+    EXPECT_EQ(run({"direct-save", archive, "0", dir.file("fits.bin")}).status, 0);
+    const auto loaded = run({"direct-load", archive, "0", "-o", dir.file("loaded.bin")});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(readFile(dir.file("loaded.bin")), Bytes(15, 'F'));
+}
+
+TEST_F(CliTest, StatsWritesOneLinePerEntry)
+{
+    writeFile(archive, buildArchive({storedEntry(bytesOf("abc")), emptySlot()}));
+    const auto target = dir.file("stats.txt");
+    const auto r = run({"stats", archive, "--detailed", "-o", target});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto text = readFile(target);
+    EXPECT_EQ(lines(std::string(text.begin(), text.end())),
+        (std::vector<std::string>{"# stats for \"" + archive + "\"", "000          3 ($       3) $00000129",
+            "001          1 ($       1) $00000000"}));
+}
+
+TEST_F(CliTest, FailuresExitWithOneAndSayWhy)
+{
+    const auto missing = dir.file("missing.war");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;   // exact, or empty to check only the status
+    };
+    const Case cases[] = {
+        {{"list", missing}, "Error: Cannot open file \"" + missing + "\" : No such file or directory\n"},
+        {{"dump", archive, "4"}, "Error: entry number 4 is out of range (0 to 3)\n"},
+        {{"dump", archive, "four"}, "Error: 'four' is not a valid entry number\n"},
+        {{"extract", archive, "-o", dir.file("x")}, "Error: Give an entry number N or --all\n"},
+        {{"list"}, ""},
+        {{"frobnicate"}, ""},
+        {{}, ""},
+        {{"extract", archive, "1", "--all", "-o", dir.file("x")}, ""},
+        {{"decompress", dir.file("a"), dir.file("b")}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_FALSE(r.err.empty());
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+
+    for (const auto* command : {"list", "extract", "replace"}) {
+        const auto help = run({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command;
+    }
+}
+
+} // namespace
+} // namespace quarvane::test
