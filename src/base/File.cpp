@@ -222,8 +222,18 @@ std::string absolutePath(const std::string& path)
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
     File file = File::open(path, FileMode::Read);
+    // The size is only a hint: pipes and special files report none.
     std::vector<std::uint8_t> data(file.size());
-    data.resize(file.read(data));
+    std::size_t done = file.read(data);
+    constexpr std::size_t kChunk = 64 * 1024;
+    while (done == data.size()) {
+        data.resize(done + kChunk);
+        const std::size_t n = file.read(std::span(data).subspan(done));
+        done += n;
+        if (n == 0)
+            break;
+    }
+    data.resize(done);
     return data;
 }
 

@@ -70,7 +70,7 @@ TEST_F(DirectIOTest, SmallerSaveKeepsTheStoredSizeAndReadsBackExactly)
 
 TEST_F(DirectIOTest, CompressedSaveCannotBeLoadedDirectly)
 {
-    const Bytes content(4000, 'z');
+    const Bytes content(30, 'z');   // compresses to 6 bytes, within the 10 of room
     directSaveCompressed(path, 0, content);
     EXPECT_EQ(errorOf([&] { directLoad(path, 0); }), "Cannot direct load compressed entry.");
     WarArchive archive;
