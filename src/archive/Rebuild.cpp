@@ -53,9 +53,10 @@ NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, Stat
     return makeNewEntry(content, compress, status);
 }
 
-void rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected, const NewEntry& newEntry,
-    File& out, StatusSink& status)
+RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected,
+    const NewEntry& newEntry, File& out, StatusSink& status)
 {
+    RebuildReport report;
     StatusScope scope(status, "");
     File in;
     try {
@@ -93,21 +94,6 @@ void rebuildArchive(const std::string& archivePath, RebuildMode mode, int select
     if (plan.size() > war::kMaxEntries)
         throw Error(format("The archive already holds %zu entries, the most it can", oldCount));
 
-    // Every copied entry must lie inside the file: a rebuild never makes up
-    // bytes or copies a neighbour's bytes in their place.
-    for (const auto& source : plan) {
-        if (!source || layout.offsets[*source] == war::kNoData)
-            continue;
-        const std::uint64_t offset = layout.offsets[*source];
-        const std::int64_t size = layout.storedSizes[*source];
-        if (size < 0 || offset < layout.dataStart() || offset > layout.fileSize
-            || static_cast<std::uint64_t>(size) > layout.fileSize - offset)
-            throw Error(format("Entry #%zu cannot be copied: it lies outside the archive's data (offset %llu, "
-                               "%lld bytes, the file holds %llu)",
-                *source, static_cast<unsigned long long>(offset), static_cast<long long>(size),
-                static_cast<unsigned long long>(layout.fileSize)));
-    }
-
     ByteWriter head;
     head.bytes(std::span(layout.header).first(war::kCountOffset));
     head.u16le(static_cast<std::uint16_t>(plan.size()));
@@ -129,8 +115,12 @@ void rebuildArchive(const std::string& archivePath, RebuildMode mode, int select
             out.write(header);
             out.write(newEntry.data);
             pos += war::kEntryHeaderSize + newEntry.data.size();
+        } else if (layout.dataSizes[*source] < 0) {
+            // Nothing can be copied for an offset outside the archive's
+            // data: the slot becomes an empty entry at a real position.
+            report.emptiedEntries.push_back(static_cast<int>(*source));
         } else if (layout.offsets[*source] != war::kNoData) {
-            auto remaining = static_cast<std::uint64_t>(layout.storedSizes[*source]);
+            auto remaining = static_cast<std::uint64_t>(layout.dataSizes[*source]);
             std::uint64_t from = layout.offsets[*source];
             while (remaining > 0) {
                 const auto n = in.readAt(from, std::span(buffer).first(std::min<std::uint64_t>(remaining, buffer.size())));
@@ -148,6 +138,7 @@ void rebuildArchive(const std::string& archivePath, RebuildMode mode, int select
         head.u32le(offset);
     out.seek(0);
     out.write(head.data());
+    return report;
 }
 
 bool placeRebuiltArchive(const std::string& workingPath, const std::string& chosenPath,

@@ -32,15 +32,22 @@ NewEntry makeNewEntry(std::span<const std::uint8_t> content, bool compress, Stat
 // "File not found: <name>" when it does not exist.
 NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, StatusSink& status = silentStatus());
 
+// What a rebuild had to change beyond the requested entry.
+struct RebuildReport {
+    // Old entries whose offset pointed outside the archive's data: nothing
+    // could be copied, and they are empty entries now.
+    std::vector<int> emptiedEntries;
+};
+
 // Writes a new archive to out (an empty file open for writing): the archive
 // at archivePath with the entry at index selected replaced or deleted, or
 // newEntry inserted before or after it. Every other entry is copied byte
-// for byte, header included; bytes 0–3 and 6–7 of the archive header are
-// kept; a slot without data becomes a zero-length entry. newEntry is
-// ignored when deleting. Throws Error for an entry number out of range, an
-// entry the archive cannot copy, or a result the format cannot hold.
-void rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected, const NewEntry& newEntry,
-    File& out, StatusSink& status = silentStatus());
+// for byte, header included, as far as the file holds it; bytes 0–3 and 6–7
+// of the archive header are kept; a slot without data becomes a zero-length
+// entry. newEntry is ignored when deleting. Throws Error for an entry
+// number out of range or a result the format cannot hold.
+RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected,
+    const NewEntry& newEntry, File& out, StatusSink& status = silentStatus());
 
 // The messages of the save loop.
 constexpr const char* kImportSavedTitle = "Import succesful. Save resulting archive as ...";

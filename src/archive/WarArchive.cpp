@@ -7,6 +7,7 @@
 #include "base/File.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -92,6 +93,29 @@ ArchiveLayout readArchiveLayout(File& file)
     }
     if (previous)
         layout.storedSizes[*previous] = static_cast<std::int64_t>(layout.fileSize) - layout.offsets[*previous];
+
+    std::vector<std::uint32_t> ascending;
+    for (const std::uint32_t offset : layout.offsets)
+        if (offset != war::kNoData)
+            ascending.push_back(offset);
+    std::sort(ascending.begin(), ascending.end());
+    layout.dataSizes.assign(count, 0);
+    const auto fileSize = static_cast<std::int64_t>(layout.fileSize);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t offset = layout.offsets[i];
+        if (offset == war::kNoData)
+            continue;
+        const std::int64_t stored = layout.storedSizes[i];
+        if (offset < layout.dataStart() || offset > layout.fileSize)
+            layout.dataSizes[i] = -1;
+        else if (stored >= 0 && stored <= fileSize - offset)
+            layout.dataSizes[i] = stored;
+        else {
+            const auto next = std::upper_bound(ascending.begin(), ascending.end(), offset);
+            const std::int64_t end = next == ascending.end() ? fileSize : std::min<std::int64_t>(*next, fileSize);
+            layout.dataSizes[i] = end - offset;
+        }
+    }
     return layout;
 }
 
@@ -121,6 +145,7 @@ void WarArchive::open(const std::string& path, StatusSink& status)
         for (std::size_t i = 0; i < layout.count(); ++i) {
             mEntries.push_back(analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.fileSize));
             mEntries.back().storedSize = layout.storedSizes[i];
+            mEntries.back().dataSize = layout.dataSizes[i];
         }
     } catch (const Error& e) {
         mPath.clear();
@@ -135,14 +160,12 @@ std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool 
     if (!entry.hasData() || entry.storedSize == 0)
         return {};
 
-    const std::uint64_t fileSize = archive.size();
-    const auto offset = static_cast<std::uint64_t>(entry.offset);
-    if (entry.storedSize < 0 || offset > fileSize || static_cast<std::uint64_t>(entry.storedSize) > fileSize - offset)
-        throw Error(format("Entry #%d lies outside the archive (offset %lld, %lld bytes, the file holds %llu)",
-            entry.number, static_cast<long long>(entry.offset), static_cast<long long>(entry.storedSize),
-            static_cast<unsigned long long>(fileSize)));
+    if (entry.hasImpossibleOffset())
+        throw Error(format("Entry #%d has an impossible offset (%lld): it points outside the archive's data",
+            entry.number, static_cast<long long>(entry.offset)));
 
-    const auto stored = static_cast<std::size_t>(entry.storedSize);
+    const auto offset = static_cast<std::uint64_t>(entry.offset);
+    const auto stored = static_cast<std::size_t>(entry.dataSize);
     if (!entry.hasHeader()) {
         std::vector<std::uint8_t> content(stored);
         if (archive.readAt(offset, content) != stored)

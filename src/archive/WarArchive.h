@@ -51,14 +51,16 @@ struct ArchiveLayout {
     std::array<std::uint8_t, war::kHeaderSize> header{};   // id, count, the word after it
     std::vector<std::uint32_t> offsets;                    // kNoData for a slot without data
     std::vector<std::int64_t> storedSizes;
+    std::vector<std::int64_t> dataSizes;                   // see TWarEntry::dataSize
     std::uint64_t fileSize = 0;
 
     std::size_t count() const { return offsets.size(); }
     std::uint64_t dataStart() const { return war::kOffsetTableStart + war::kOffsetSize * offsets.size(); }
 };
 
-// Reads the header and offset table of an open archive file. Throws Error
-// when the file is shorter than its header or its offset table.
+// Reads the header and offset table of an open archive file and derives
+// every entry's stored size and data size. Throws Error when the file is
+// shorter than its header or its offset table.
 ArchiveLayout readArchiveLayout(File& archive);
 
 // One slot of the offset table, as the analysis found it and the knowledge
@@ -78,9 +80,17 @@ struct TWarEntry {
     std::int32_t miniInfoEntry = 0;
     std::int32_t mapTilesEntry = 0;
     std::int32_t tileInfoEntry = 0;
+    // The bytes the file really holds for the entry. In a well-formed
+    // archive this is the stored size. Where offsets do not increase, the
+    // derived stored size can be negative or run past the end of the file;
+    // the entry then holds what lies up to the next higher offset or the
+    // end of the file. -1: the offset points into the archive's header or
+    // past its end, so the entry holds nothing that can be read.
+    std::int64_t dataSize = 0;
 
     bool hasData() const { return offset >= 0; }
-    bool hasHeader() const { return storedSize >= static_cast<std::int64_t>(war::kEntryHeaderSize); }
+    bool hasHeader() const { return dataSize >= static_cast<std::int64_t>(war::kEntryHeaderSize); }
+    bool hasImpossibleOffset() const { return dataSize < 0; }
     bool isCompressed() const { return hasHeader() && flags == war::kCompressedFlag; }
     bool isDisabled() const { return storedSize == 0; }
 };
@@ -118,9 +128,9 @@ private:
 // Reads an entry's content from archive, an open handle of the archive
 // file. With decode (only for compressed entries) the content is decoded;
 // without it a compressed entry yields its stream without the header. The
-// length is the unpacked size for an entry with a header, the stored size
-// for one without. Throws Error naming the entry when the entry lies
-// outside the file or holds fewer bytes than its header claims.
+// length is the unpacked size for an entry with a header, the data size
+// for one without. Throws Error naming the entry when its offset is
+// impossible or it holds fewer bytes than its header claims.
 std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool decode,
     StatusSink& status = silentStatus());
 

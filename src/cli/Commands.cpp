@@ -151,7 +151,7 @@ int extractAll(Session& s)
     int failed = 0;
     int written = 0;
     for (const auto& entry : s.archive.entries()) {
-        if (entry.storedSize <= 0)
+        if (!entry.hasData() || entry.dataSize == 0)
             continue;
         try {
             writeOutput((dir / extract::defaultFileName(entry)).string(), entryContent(s, entry, archiveFile));
@@ -253,11 +253,14 @@ int rebuild(Session& s, RebuildMode mode)
     NewEntry newEntry;
     if (mode != RebuildMode::Delete)
         newEntry = makeNewEntryFromFile(s.args.input, s.args.compress);
+    RebuildReport report;
     {
         SaveFile save(s.args.output);
-        rebuildArchive(s.archive.path(), mode, s.entry, newEntry, save.file());
+        report = rebuildArchive(s.archive.path(), mode, s.entry, newEntry, save.file());
         save.commit();
     }
+    for (const int emptied : report.emptiedEntries)
+        s.err << format("Warning: entry #%d pointed outside the archive's data and is now an empty entry\n", emptied);
     s.out << rebuildDone(mode, s.entry, s.args.input) << "; saved " << quoted(s.args.output) << '\n';
     if (const auto note = renumberNote(mode, s.entry); !note.empty())
         s.out << "Note: " << note << ".\n";

@@ -15,6 +15,7 @@ TWarEntry entry(std::int32_t number, std::int64_t offset, std::int64_t stored, s
     e.number = number;
     e.offset = offset;
     e.storedSize = stored;
+    e.dataSize = stored;
     e.unpackedSize = unpacked;
     e.flags = flags;
     e.description = std::move(description);

@@ -127,14 +127,23 @@ TEST_F(RebuildTest, RefusesWhatItCannotBuild)
     EXPECT_EQ(errorOf([&] { makeNewEntry(huge, false); }),
         "A file of 16777216 bytes is too large for an archive entry (at most 16777215 bytes)");
 
-    // An entry whose offset lies past the end cannot be copied; the rebuild
-    // refuses instead of writing an archive with made-up bytes.
-    Bytes image = test::readFile(source);
-    storeU32le(image.data() + 8 + 4 * 2, 5000);
+}
+
+// The game's own archives hold an entry whose offset is impossible. Its
+// neighbours are copied whole; it becomes an empty entry.
+TEST_F(RebuildTest, ImpossibleOffsetsBecomeEmptyEntries)
+{
+    Bytes image = test::buildArchive({test::storedEntry(bytesOf("zero")), test::storedEntry(bytesOf("one")),
+        test::storedEntry(bytesOf("two")), test::storedEntry(bytesOf("three"))});
+    storeU32le(image.data() + 8 + 4 * 1, 5000);   // past the end of the file
+    storeU32le(image.data() + 8 + 4 * 2, 0);      // inside the header
     test::writeFile(source, image);
-    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Replace, 0, n); }).substr(0, 27), "Entry #2 cannot be copied: ");
-    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::Replace, 2, n); }).substr(0, 27), "Entry #0 cannot be copied: ")
-        << "entry 0 now runs up to the impossible offset";
+
+    File out = File::open(dir.file("out.war"), FileMode::Create);
+    const RebuildReport report = rebuildArchive(source, RebuildMode::Replace, 3, makeNewEntry(bytesOf("N"), false), out);
+    out.close();
+    EXPECT_EQ(report.emptiedEntries, (std::vector<int>{1, 2}));
+    EXPECT_EQ(contents(), (std::vector<Bytes>{bytesOf("zero"), {}, {}, bytesOf("N")}));
 }
 
 TEST_F(RebuildTest, PlacingTheResult)

@@ -134,25 +134,46 @@ TEST_F(WarArchiveTest, BrokenEntriesAreListedAndFailOnlyWhenRead)
     Bytes claimsTooMuch = {100, 0, 0, 0, 'a', 'b'};
     Bytes compressedTooShort = {12, 0, 0, 0x20, 0x07, 0x61};
     Bytes image = test::buildArchive({test::rawEntry(claimsTooMuch), test::rawEntry(compressedTooShort),
-        test::storedEntry(bytesOf("fine")), test::storedEntry(bytesOf("last"))});
+        test::storedEntry(bytesOf("fine")), test::storedEntry(bytesOf("past")), test::storedEntry(bytesOf("last"))});
     storeU32le(image.data() + 8 + 4 * 3, 0x00100000);   // entry 3: far past the end
     const auto archive = openImage(image);
     const auto& e = archive.entries();
-    ASSERT_EQ(e.size(), 4u);
+    ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(e[0].unpackedSize, 100);
     EXPECT_EQ(e[3].offset, 0x00100000);
     EXPECT_EQ(e[3].unpackedSize, 0);
     EXPECT_LT(e[3].storedSize, 0);
-    EXPECT_EQ(e[2].storedSize, 0x00100000 - e[2].offset);
+    EXPECT_TRUE(e[3].hasImpossibleOffset());
+    EXPECT_EQ(e[2].storedSize, 0x00100000 - e[2].offset) << "sizes are listed as derived";
+    EXPECT_EQ(e[2].dataSize, 16) << "but entry 2 holds what lies up to the next higher offset, entry 4's";
 
     EXPECT_EQ(errorOf([&] { read(archive, 0, false); }), "Entry #0 claims 100 bytes but holds only 2");
     EXPECT_EQ(errorOf([&] { read(archive, 1, true); }),
         "Entry #1: The compressed data ends early: 1 of 12 bytes decoded");
-    EXPECT_EQ(errorOf([&] { read(archive, 2, false); }).substr(0, 33), "Entry #2 lies outside the archive");
-    EXPECT_EQ(errorOf([&] { read(archive, 3, false); }).substr(0, 33), "Entry #3 lies outside the archive");
+    EXPECT_EQ(read(archive, 2, false), bytesOf("fine")) << "a neighbour of the broken entry reads as usual";
+    EXPECT_EQ(errorOf([&] { read(archive, 3, false); }),
+        "Entry #3 has an impossible offset (1048576): it points outside the archive's data");
+    EXPECT_EQ(read(archive, 4, false), bytesOf("last"));
     EXPECT_EQ(errorOf([&] { extractEntry(archive, e[0], false, dir.file("x")); }),
         "Error extracting file: Entry #0 claims 100 bytes but holds only 2");
     EXPECT_FALSE(fileExists(dir.file("x")));
+}
+
+TEST_F(WarArchiveTest, OffsetsThatGoBackwardsStillReadEachEntry)
+{
+    // Entry 1's data comes first in the file, so entry 0's derived size is
+    // negative and entry 1's runs over entry 0's data.
+    Bytes image = test::buildArchive({test::storedEntry(bytesOf("first")), test::storedEntry(bytesOf("second"))});
+    const std::uint32_t a = loadU32le(image.data() + 8), b = loadU32le(image.data() + 12);
+    Bytes swapped(image.begin(), image.begin() + 16);
+    storeU32le(swapped.data() + 8, a + 10);
+    storeU32le(swapped.data() + 12, a);
+    swapped.insert(swapped.end(), image.begin() + b, image.end());
+    swapped.insert(swapped.end(), image.begin() + a, image.begin() + b);
+    const auto archive = openImage(swapped);
+    EXPECT_LT(archive.entries()[0].storedSize, 0);
+    EXPECT_EQ(read(archive, 0, false), bytesOf("first"));
+    EXPECT_EQ(read(archive, 1, false), bytesOf("second"));
 }
 
 TEST_F(WarArchiveTest, FailedExtractionLeavesAnExistingTargetAlone)
