@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace quarvane {
@@ -255,6 +256,31 @@ TEST_F(WarArchiveTest, CorruptionSweepNeverCrashes)
             changed[i] ^= mask;
             tryAll(changed);
         }
+    }
+}
+
+// Real maps made by other people, stored and compressed in one archive:
+// every one is detected as a map and reads back byte for byte.
+TEST_F(WarArchiveTest, RealMapsAreDetectedAndReadBack)
+{
+    const auto data = test::sharedDataDir();
+    if (!data)
+        GTEST_SKIP() << "the folder of third-party sample files is absent";
+    std::vector<Bytes> maps;
+    for (const auto& file : std::filesystem::directory_iterator(*data / "pud"))
+        if (file.path().extension() == ".pud")
+            maps.push_back(test::readFile(file.path().string()));
+    ASSERT_FALSE(maps.empty());
+    std::vector<test::EntrySpec> specs;
+    for (const auto& map : maps) {
+        specs.push_back(test::storedEntry(map));
+        specs.push_back(test::compressedEntry(map));
+    }
+    const auto archive = openImage(test::buildArchive(specs));
+    ASSERT_EQ(archive.entries().size(), 2 * maps.size());
+    for (const auto& entry : archive.entries()) {
+        EXPECT_EQ(entry.kind, EntryType::Pud) << entry.number;
+        EXPECT_EQ(read(archive, entry.number, true), maps[static_cast<std::size_t>(entry.number) / 2]) << entry.number;
     }
 }
 
