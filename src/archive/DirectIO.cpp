@@ -14,17 +14,13 @@ namespace quarvane {
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 File openArchive(const std::string& path, FileMode mode)
 {
     try {
         return File::open(path, mode);
     } catch (const SystemError& e) {
-        throw Error("Error: Cannot open file " + quoted(path) + " : " + e.what());
+        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
     }
 }
 
@@ -40,10 +36,10 @@ struct Room {
 Room roomOf(const ArchiveLayout& layout, const std::string& path, int entryNumber)
 {
     if (entryNumber < 0 || static_cast<std::size_t>(entryNumber) >= layout.count())
-        throw Error(quoted(path) + " has only " + std::to_string(layout.count()) + " entries.");
+        throw Error(inQuotes(path) + " has only " + std::to_string(layout.count()) + " entries.");
     const std::uint32_t offset = layout.offsets[static_cast<std::size_t>(entryNumber)];
     if (offset == war::kNoData || offset < layout.dataStart())
-        throw Error(format("Entry #%d in %s has no data of its own to overwrite.", entryNumber, quoted(path).c_str()));
+        throw Error(format("Entry #%d in %s has no data of its own to overwrite.", entryNumber, inQuotes(path).c_str()));
     const auto b = static_cast<std::int64_t>(offset);
     std::int64_t room = static_cast<std::int64_t>(layout.fileSize) - b - static_cast<std::int64_t>(war::kEntryHeaderSize);
     for (const std::uint32_t other : layout.offsets)
@@ -88,7 +84,7 @@ void directSave(const std::string& archivePath, int entryNumber, std::span<const
     const ArchiveLayout layout = readArchiveLayout(file);
     const Room room = roomOf(layout, archivePath, entryNumber);
     if (room.bytes < 0 || static_cast<std::uint64_t>(room.bytes) < data.size())
-        throw Error("Entry in " + quoted(archivePath)
+        throw Error("Entry in " + inQuotes(archivePath)
             + " is too small for direct save. Do a regular import (uncompressed), then try again.");
 
     std::uint8_t headerBytes[war::kEntryHeaderSize];
@@ -106,7 +102,7 @@ void directSaveFile(const std::string& archivePath, int entryNumber, const std::
     try {
         data = readWholeFile(dataPath);
     } catch (const SystemError& e) {
-        throw Error("Error opening input file " + quoted(dataPath) + " : " + e.what());
+        throw Error("Error opening input file " + inQuotes(dataPath) + " : " + e.what());
     } catch (const std::bad_alloc&) {
         throw Error("Out of memory.");
     }

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 } // namespace
 
@@ -48,7 +44,7 @@ NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, Stat
     try {
         content = readWholeFile(sourcePath);
     } catch (const SystemError& e) {
-        throw Error("Error opening input file " + quoted(sourcePath) + " : " + e.what());
+        throw Error("Error opening input file " + inQuotes(sourcePath) + " : " + e.what());
     }
     return makeNewEntry(content, compress, status);
 }
@@ -62,7 +58,7 @@ RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, i
     try {
         in = File::open(archivePath, FileMode::Read);
     } catch (const SystemError& e) {
-        throw Error("Error: Cannot open file " + quoted(archivePath) + " : " + e.what());
+        throw Error("Error: Cannot open file " + inQuotes(archivePath) + " : " + e.what());
     }
     const ArchiveLayout layout = readArchiveLayout(in);
     const std::size_t oldCount = layout.count();
@@ -147,15 +143,15 @@ bool placeRebuiltArchive(const std::string& workingPath, const std::string& chos
     const std::string chosen = absolutePath(chosenPath);
     const std::string working = absolutePath(workingPath);
     if (chosen == working)
-        throw Error("Please select another filename. " + quoted(working) + " is used by the editor.");
+        throw Error("Please select another filename. " + inQuotes(working) + " is used by the editor.");
     const bool replacesOpenArchive = !openArchivePath.empty() && chosen == absolutePath(openArchivePath);
     std::error_code ec;
     if (std::filesystem::is_directory(chosen, ec))
-        throw Error("Error deleting existing file " + quoted(chosenPath));
+        throw Error("Error deleting existing file " + inQuotes(chosenPath));
     try {
         renameFile(working, chosen);
     } catch (const SystemError&) {
-        throw Error("Error renaming file " + quoted(working) + " to " + quoted(chosenPath));
+        throw Error("Error renaming file " + inQuotes(working) + " to " + inQuotes(chosenPath));
     }
     return replacesOpenArchive;
 }

@@ -50,41 +50,54 @@ Settings defaultSettings(const std::string& programDir)
     return s;
 }
 
+namespace {
+
+// Where each setting lives in the file, in the order a new file lists them.
+// Each names either a switch or a text.
+struct Field {
+    const char* section;
+    const char* key;
+    bool Settings::*flag = nullptr;
+    std::string Settings::*text = nullptr;
+};
+
+const Field kFields[] = {
+    {settingkey::kOptions, settingkey::kDecompAlways, &Settings::decompAlways},
+    {settingkey::kOptions, settingkey::kAutoloadKnwB, &Settings::autoloadKnwB},
+    {settingkey::kOptions, settingkey::kAskForPal, &Settings::askForPal},
+    {settingkey::kEnvironment, settingkey::kHelpFile, nullptr, &Settings::helpFile},
+    {settingkey::kEnvironment, settingkey::kLoadFile, nullptr, &Settings::loadFile},
+    {settingkey::kEnvironment, settingkey::kSaveFile, nullptr, &Settings::saveFile},
+    {settingkey::kEnvironment, settingkey::kKnwFile, nullptr, &Settings::knwFile},
+    {settingkey::kEnvironment, settingkey::kSmkPlay, nullptr, &Settings::smkPlay},
+    {settingkey::kEnvironment, settingkey::kSmkPlayOpts, nullptr, &Settings::smkPlayOpts},
+    {settingkey::kEnvironment, settingkey::kMaindatwar, nullptr, &Settings::maindatwar},
+    {settingkey::kEnvironment, settingkey::kUseLoadedMaindat, &Settings::useLoadedMaindat},
+    {settingkey::kEnvironment, settingkey::kMainWin, nullptr, &Settings::mainWin},
+};
+
+} // namespace
+
 Settings readSettings(const IniFile& ini, const std::string& programDir)
 {
-    using namespace settingkey;
-    const Settings d = defaultSettings(programDir);
-    Settings s;
-    s.decompAlways = ini.readBool(kOptions, kDecompAlways, d.decompAlways);
-    s.autoloadKnwB = ini.readBool(kOptions, kAutoloadKnwB, d.autoloadKnwB);
-    s.askForPal = ini.readBool(kOptions, kAskForPal, d.askForPal);
-    s.helpFile = ini.readString(kEnvironment, kHelpFile, d.helpFile);
-    s.loadFile = ini.readString(kEnvironment, kLoadFile, d.loadFile);
-    s.saveFile = ini.readString(kEnvironment, kSaveFile, d.saveFile);
-    s.knwFile = ini.readString(kEnvironment, kKnwFile, d.knwFile);
-    s.smkPlay = ini.readString(kEnvironment, kSmkPlay, d.smkPlay);
-    s.smkPlayOpts = ini.readString(kEnvironment, kSmkPlayOpts, d.smkPlayOpts);
-    s.maindatwar = ini.readString(kEnvironment, kMaindatwar, d.maindatwar);
-    s.useLoadedMaindat = ini.readBool(kEnvironment, kUseLoadedMaindat, d.useLoadedMaindat);
-    s.mainWin = ini.readString(kEnvironment, kMainWin, d.mainWin);
+    Settings s = defaultSettings(programDir);
+    for (const auto& f : kFields) {
+        if (f.flag)
+            s.*f.flag = ini.readBool(f.section, f.key, s.*f.flag);
+        else
+            s.*f.text = ini.readString(f.section, f.key, s.*f.text);
+    }
     return s;
 }
 
 void writeSettings(IniFile& ini, const Settings& s)
 {
-    using namespace settingkey;
-    ini.writeBool(kOptions, kDecompAlways, s.decompAlways);
-    ini.writeBool(kOptions, kAutoloadKnwB, s.autoloadKnwB);
-    ini.writeBool(kOptions, kAskForPal, s.askForPal);
-    ini.writeString(kEnvironment, kHelpFile, s.helpFile);
-    ini.writeString(kEnvironment, kLoadFile, s.loadFile);
-    ini.writeString(kEnvironment, kSaveFile, s.saveFile);
-    ini.writeString(kEnvironment, kKnwFile, s.knwFile);
-    ini.writeString(kEnvironment, kSmkPlay, s.smkPlay);
-    ini.writeString(kEnvironment, kSmkPlayOpts, s.smkPlayOpts);
-    ini.writeString(kEnvironment, kMaindatwar, s.maindatwar);
-    ini.writeBool(kEnvironment, kUseLoadedMaindat, s.useLoadedMaindat);
-    ini.writeString(kEnvironment, kMainWin, s.mainWin);
+    for (const auto& f : kFields) {
+        if (f.flag)
+            ini.writeBool(f.section, f.key, s.*f.flag);
+        else
+            ini.writeString(f.section, f.key, s.*f.text);
+    }
 }
 
 std::string formatMainWin(const WindowPlacement& p)

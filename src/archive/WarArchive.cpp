@@ -15,10 +15,6 @@ namespace quarvane {
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 // The analysis of one table slot: header, peek and detection. The stored
 // size is filled in later, once the next present entry is known.
@@ -136,7 +132,7 @@ void WarArchive::open(const std::string& path, StatusSink& status)
         file = File::open(path, FileMode::Read);
     } catch (const SystemError& e) {
         mPath.clear();
-        throw Error("Error: Cannot open file " + quoted(path) + " : " + e.what());
+        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
     }
 
     try {
@@ -149,7 +145,7 @@ void WarArchive::open(const std::string& path, StatusSink& status)
         }
     } catch (const Error& e) {
         mPath.clear();
-        throw Error("Error reading file " + quoted(path) + " : " + e.what());
+        throw Error("Error reading file " + inQuotes(path) + " : " + e.what());
     }
 }
 

@@ -69,11 +69,17 @@ File::~File()
         ::close(mFd);
 }
 
-std::size_t File::read(std::span<std::uint8_t> buffer)
+namespace {
+
+// Fills buffer by repeated calls of readSome(destination, length, done),
+// which returns what one system call gave; stops early only at the end of
+// the file.
+template <typename ReadSome>
+std::size_t readFully(std::span<std::uint8_t> buffer, ReadSome readSome)
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::read(mFd, buffer.data() + done, buffer.size() - done);
+        const ssize_t n = readSome(buffer.data() + done, buffer.size() - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -86,21 +92,18 @@ std::size_t File::read(std::span<std::uint8_t> buffer)
     return done;
 }
 
+} // namespace
+
+std::size_t File::read(std::span<std::uint8_t> buffer)
+{
+    return readFully(buffer, [this](std::uint8_t* to, std::size_t n, std::size_t) { return ::read(mFd, to, n); });
+}
+
 std::size_t File::readAt(std::uint64_t pos, std::span<std::uint8_t> buffer)
 {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t n = ::pread(mFd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(pos + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError();
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return readFully(buffer, [this, pos](std::uint8_t* to, std::size_t n, std::size_t done) {
+        return ::pread(mFd, to, n, static_cast<off_t>(pos + done));
+    });
 }
 
 void File::write(std::span<const std::uint8_t> data)

@@ -109,6 +109,11 @@ std::int64_t toInteger(std::string_view s)
     throw Error("'" + std::string(s) + "' is not a valid integer value");
 }
 
+std::string inQuotes(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
 std::string fileNameOf(std::string_view path)
 {
     const auto cut = path.find_last_of("/\\");

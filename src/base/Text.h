@@ -27,6 +27,9 @@ std::optional<std::int64_t> parseInteger(std::string_view s);
 // in the wording of the number conversions the user sees.
 std::int64_t toInteger(std::string_view s);
 
+// text between double-quote characters, as messages show file names.
+std::string inQuotes(std::string_view text);
+
 // The file name part of a path (after the last '/' or '\').
 std::string fileNameOf(std::string_view path);
 

@@ -22,10 +22,6 @@ namespace quarvane::cli {
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 // File operations with the path in the message: the core's SystemError
 // carries only the system's text.
@@ -34,7 +30,7 @@ std::vector<std::uint8_t> readInput(const std::string& path)
     try {
         return readWholeFile(path);
     } catch (const SystemError& e) {
-        throw Error("Cannot read file " + quoted(path) + " : " + e.what());
+        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }
 }
 
@@ -43,7 +39,7 @@ void writeOutput(const std::string& path, std::span<const std::uint8_t> data)
     try {
         writeWholeFile(path, data);
     } catch (const SystemError& e) {
-        throw Error("Cannot write file " + quoted(path) + " : " + e.what());
+        throw Error("Cannot write file " + inQuotes(path) + " : " + e.what());
     }
 }
 
@@ -52,7 +48,7 @@ File openArchiveFile(const Session& s)
     try {
         return File::open(s.archive.path(), FileMode::Read);
     } catch (const SystemError& e) {
-        throw Error("Cannot open file " + quoted(s.archive.path()) + " : " + e.what());
+        throw Error("Cannot open file " + inQuotes(s.archive.path()) + " : " + e.what());
     }
 }
 
@@ -145,7 +141,7 @@ int extractAll(Session& s)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir))
-        throw Error("Cannot create folder " + quoted(s.args.output) + (ec ? " : " + ec.message() : ""));
+        throw Error("Cannot create folder " + inQuotes(s.args.output) + (ec ? " : " + ec.message() : ""));
 
     File archiveFile = openArchiveFile(s);
     int failed = 0;
@@ -162,7 +158,7 @@ int extractAll(Session& s)
             ++failed;
         }
     }
-    s.out << format("Extracted %d entries into %s", written, quoted(s.args.output).c_str());
+    s.out << format("Extracted %d entries into %s", written, inQuotes(s.args.output).c_str());
     if (failed > 0)
         s.out << format("; %d failed", failed);
     s.out << '\n';
@@ -172,7 +168,7 @@ int extractAll(Session& s)
 int extractOne(Session& s)
 {
     extractEntry(s.archive, s.selected(), !s.args.raw, s.args.output);
-    s.out << format("Extracted entry #%d to %s\n", s.entry, quoted(s.args.output).c_str());
+    s.out << format("Extracted entry #%d to %s\n", s.entry, inQuotes(s.args.output).c_str());
     return 0;
 }
 
@@ -198,9 +194,9 @@ int compress(Session& s)
     try {
         codec::encodeFile(s.args.input, s.args.output);
     } catch (const SystemError& e) {
-        throw Error("Cannot compress " + quoted(s.args.input) + " into " + quoted(s.args.output) + " : " + e.what());
+        throw Error("Cannot compress " + inQuotes(s.args.input) + " into " + inQuotes(s.args.output) + " : " + e.what());
     }
-    s.out << format("Compressed %s into %s\n", quoted(s.args.input).c_str(), quoted(s.args.output).c_str());
+    s.out << format("Compressed %s into %s\n", inQuotes(s.args.input).c_str(), inQuotes(s.args.output).c_str());
     return 0;
 }
 
@@ -214,8 +210,8 @@ int decompress(Session& s)
     const auto size = parseNumber(s.args.size, "--size", 0, war::kMaxUnpackedSize);
     const auto content = codec::decode(readInput(s.args.input), static_cast<std::size_t>(size));
     writeOutput(s.args.output, content);
-    s.out << format("Decompressed %s into %s (%zu bytes)\n", quoted(s.args.input).c_str(),
-        quoted(s.args.output).c_str(), content.size());
+    s.out << format("Decompressed %s into %s (%zu bytes)\n", inQuotes(s.args.input).c_str(),
+        inQuotes(s.args.output).c_str(), content.size());
     return 0;
 }
 
@@ -225,9 +221,9 @@ int decompress(Session& s)
 std::string rebuildDone(RebuildMode mode, int entry, const std::string& source)
 {
     switch (mode) {
-    case RebuildMode::Replace: return format("Replaced entry #%d with %s", entry, quoted(source).c_str());
-    case RebuildMode::InsertBefore: return format("Inserted %s as entry #%d", quoted(source).c_str(), entry);
-    case RebuildMode::InsertAfter: return format("Inserted %s after entry #%d", quoted(source).c_str(), entry);
+    case RebuildMode::Replace: return format("Replaced entry #%d with %s", entry, inQuotes(source).c_str());
+    case RebuildMode::InsertBefore: return format("Inserted %s as entry #%d", inQuotes(source).c_str(), entry);
+    case RebuildMode::InsertAfter: return format("Inserted %s after entry #%d", inQuotes(source).c_str(), entry);
     case RebuildMode::Delete: return format("Deleted entry #%d", entry);
     }
     return {};
@@ -261,7 +257,7 @@ int rebuild(Session& s, RebuildMode mode)
     }
     for (const int emptied : report.emptiedEntries)
         s.err << format("Warning: entry #%d pointed outside the archive's data and is now an empty entry\n", emptied);
-    s.out << rebuildDone(mode, s.entry, s.args.input) << "; saved " << quoted(s.args.output) << '\n';
+    s.out << rebuildDone(mode, s.entry, s.args.input) << "; saved " << inQuotes(s.args.output) << '\n';
     if (const auto note = renumberNote(mode, s.entry); !note.empty())
         s.out << "Note: " << note << ".\n";
     return 0;
@@ -278,7 +274,7 @@ int rebuildAction(Session& s)
 int directLoadAction(Session& s)
 {
     writeOutput(s.args.output, directLoad(s.archive.path(), s.entry));
-    s.out << format("Loaded entry #%d to %s\n", s.entry, quoted(s.args.output).c_str());
+    s.out << format("Loaded entry #%d to %s\n", s.entry, inQuotes(s.args.output).c_str());
     return 0;
 }
 
@@ -288,8 +284,8 @@ int directSaveAction(Session& s)
         directSaveCompressed(s.archive.path(), s.entry, readInput(s.args.input));
     else
         directSaveFile(s.archive.path(), s.entry, s.args.input, 0);
-    s.out << format("Wrote %s over entry #%d of %s in place%s\n", quoted(s.args.input).c_str(), s.entry,
-        quoted(s.archive.path()).c_str(), s.args.compress ? ", compressed" : "");
+    s.out << format("Wrote %s over entry #%d of %s in place%s\n", inQuotes(s.args.input).c_str(), s.entry,
+        inQuotes(s.archive.path()).c_str(), s.args.compress ? ", compressed" : "");
     return 0;
 }
 
@@ -303,8 +299,8 @@ void statsOptions(CLI::App& app, Args& args)
 int stats(Session& s)
 {
     writeArchiveStats(s.archive, s.args.detailed, s.args.output);
-    s.out << format("Wrote the statistics of %s to %s\n", quoted(s.archive.path()).c_str(),
-        quoted(s.args.output).c_str());
+    s.out << format("Wrote the statistics of %s to %s\n", inQuotes(s.archive.path()).c_str(),
+        inQuotes(s.args.output).c_str());
     return 0;
 }
 

@@ -11,18 +11,11 @@
 namespace quarvane {
 namespace {
 
+using test::errorOf;
+
 using test::Bytes;
 using test::bytesOf;
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class DirectIOTest : public ::testing::Test {
 protected:

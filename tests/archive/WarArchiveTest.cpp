@@ -13,6 +13,8 @@
 namespace quarvane {
 namespace {
 
+using test::errorOf;
+
 using test::Bytes;
 using test::bytesOf;
 
@@ -34,15 +36,6 @@ protected:
     {
         File file = File::open(archive.path(), FileMode::Read);
         return readEntry(file, archive.entries().at(static_cast<std::size_t>(n)), decode);
-    }
-    std::string errorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     test::ScratchDir dir;

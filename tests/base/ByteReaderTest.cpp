@@ -1,5 +1,6 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,8 @@
 namespace quarvane {
 namespace {
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::errorOf;
+
 
 TEST(ByteReader, ReadsLittleEndianValuesInOrder)
 {

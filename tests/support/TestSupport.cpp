@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "archive/Codec.h"
+#include "base/Error.h"
 
 #include <fstream>
 #include <random>
@@ -25,6 +26,16 @@ ScratchDir::~ScratchDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(mPath, ec);
+}
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
 }
 
 Bytes bytesOf(std::string_view text)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,9 @@ private:
 };
 
 Bytes bytesOf(std::string_view text);
+
+// The message of the Error that action throws, or "(no error)".
+std::string errorOf(const std::function<void()>& action);
 void writeFile(const std::string& path, std::span<const std::uint8_t> data);
 Bytes readFile(const std::string& path);
 
