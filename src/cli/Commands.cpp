@@ -104,7 +104,9 @@ int list(Session& s)
         auto rows = nlohmann::ordered_json::array();
         for (const auto& e : s.archive.entries())
             rows.push_back(entryJson(e));
-        s.out << rows.dump(2) << '\n';
+        // Knowledge bases written on old systems may hold Latin-1 text: such
+        // bytes are replaced instead of failing the listing.
+        s.out << rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
         return 0;
     }
     for (const auto& e : s.archive.entries()) {
