@@ -231,6 +231,37 @@ void TreeEncoder::replaceChild(std::size_t parent, std::size_t oldChild, std::si
     slots[slots[kGreater] == oldChild ? kGreater : kSmaller] = static_cast<std::uint16_t>(newChild);
 }
 
+// Decides at a node between its two children: ifGreater when the key
+// (k1, k2, k3) is greater than the node's (w1, w2, w3), words compared in
+// order, otherwise the other value. Which way a key goes is as good as
+// random, so the choice is a borrow chain and a conditional move: a branch
+// would be mispredicted half the time, and the comparison is the link
+// between one node's load and the next. greater and equal tell how the
+// keys compared.
+inline std::uint64_t chooseChild(std::uint64_t k1, std::uint64_t k2, std::uint64_t k3, std::uint64_t w1,
+                                 std::uint64_t w2, std::uint64_t w3, std::uint64_t ifGreater,
+                                 std::uint64_t otherwise, bool& greater, bool& equal)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QUARVANE_PORTABLE_CODE)
+    // w - k borrows exactly when k > w, and leaves zeros where they agree.
+    const bool sameLast = w3 == k3;
+    asm("cmpq %[k3], %[w3]\n\t"
+        "sbbq %[k2], %[w2]\n\t"
+        "sbbq %[k1], %[w1]\n\t"
+        "cmovc %[x], %[r]"
+        : [r] "+r"(otherwise), [w1] "+r"(w1), [w2] "+r"(w2), [c] "=@ccc"(greater)
+        : [w3] "r"(w3), [k1] "r"(k1), [k2] "r"(k2), [k3] "r"(k3), [x] "r"(ifGreater)
+        : "cc");
+    // Combined without a branch, as sameLast is as unpredictable as the side.
+    equal = sameLast & ((w1 | w2) == 0);
+    return otherwise;
+#else
+    greater = k1 != w1 ? k1 > w1 : k2 != w2 ? k2 > w2 : k3 > w3;
+    equal = k1 == w1 && k2 == w2 && k3 == w3;
+    return greater ? ifGreater : otherwise;
+#endif
+}
+
 // Hangs position r into the tree of its first byte and records the longest
 // match met on the way; the earlier of equally long candidates wins. A node
 // holding the same 18 bytes is replaced by r, so the tree keeps the newest.
@@ -245,50 +276,46 @@ void TreeEncoder::insert(std::size_t r)
     const std::uint8_t* key = mText.data() + r;
     const std::uint64_t key1 = loadBigEndian64(key + 1);
     const std::uint64_t key2 = loadBigEndian64(key + kSecond);
-    const std::uint8_t key3 = key[kLast];
-    const auto node = static_cast<std::uint16_t>(r);
+    const std::uint64_t key3 = key[kLast];
     mChild[r] = {kNone, kNone};
 
-    // Both children of a node are fetched before the comparison decides
-    // between them, to shorten the chain of dependent loads.
+    // Both children of a node are fetched while its key is compared, so
+    // that the comparison only has to pick one of them.
     std::size_t p = kRoots + key[0];
-    std::size_t side = kGreater;
-    std::size_t smaller = mChild[p][kSmaller];
-    std::size_t greater = mChild[p][kGreater];
+    std::uint64_t next = mChild[p][kGreater];
+    bool right = true;
     std::size_t bestLength = 0;
     std::size_t bestPosition = 0;
-    for (;;) {
-        const std::size_t next = side == kGreater ? greater : smaller;
-        if (next == kNone) {
-            mChild[p][side] = node;
-            mParent[r] = static_cast<std::uint16_t>(p);
-            break;
-        }
+    while (next != kNone) {
         p = next;
-        smaller = mChild[p][kSmaller];
-        greater = mChild[p][kGreater];
-        // The side is computed without branches: which way a key goes is
-        // as good as random, and a mispredicted branch costs more than the
-        // few extra operations.
+        const std::uint64_t smaller = mChild[p][kSmaller];
+        const std::uint64_t greater = mChild[p][kGreater];
         const std::uint8_t* text = mText.data() + p;
         const std::uint64_t w1 = loadBigEndian64(text + 1);
         const std::uint64_t w2 = loadBigEndian64(text + kSecond);
-        const std::uint8_t b3 = text[kLast];
-        const bool same1 = w1 == key1;
-        const bool same2 = w2 == key2;
-        const bool same3 = b3 == key3;
-        // countl_zero of 0 is 64, so an equal word counts as 8 agreeing bytes.
-        const std::size_t i = 1 + static_cast<std::size_t>(std::countl_zero(w1 ^ key1)) / 8
-            + (same1 ? static_cast<std::size_t>(std::countl_zero(w2 ^ key2)) / 8 + (same2 && same3) : 0);
-        side = (key1 > w1) | (same1 & ((key2 > w2) | (same2 & (key3 > b3))));
+        bool equal;
+        next = chooseChild(key1, key2, key3, w1, w2, text[kLast], greater, smaller, right, equal);
+        if (equal) {
+            // Every node before it agreed in fewer bytes.
+            replace(p, r);
+            mMatchLength = kMaxMatch;
+            mMatchPosition = p;
+            return;
+        }
+        // The bytes agreeing, without branches: the first differing word
+        // (0 when both agree, and byte 17 differs) gives the count.
+        const std::uint64_t d1 = w1 ^ key1;
+        const std::uint64_t d2 = w2 ^ key2;
+        const std::uint64_t firstAgrees = d1 == 0;
+        const std::uint64_t d = d1 ^ ((d1 ^ d2) & (0 - firstAgrees));
+        const std::size_t i = 1 + kWord * firstAgrees + static_cast<std::size_t>(std::countl_zero(d | 1)) / 8
+            + (d == 0);
         const bool better = i > bestLength;
         bestLength = better ? i : bestLength;
         bestPosition = better ? p : bestPosition;
-        if (i == kMaxMatch) {
-            replace(p, r);
-            break;
-        }
     }
+    mChild[p][right ? kGreater : kSmaller] = static_cast<std::uint16_t>(r);
+    mParent[r] = static_cast<std::uint16_t>(p);
     mMatchLength = bestLength;
     mMatchPosition = bestPosition;
 }
