@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -122,5 +125,33 @@ void BM_EncodePixels(benchmark::State& state)
     state.counters["ratio"] = double(quarvane::codec::encode(input).size()) / double(input.size());
 }
 BENCHMARK(BM_EncodePixels)->Unit(benchmark::kMillisecond);
+
+// Real maps and pictures made by other people, end to end.
+Bytes sharedFiles()
+{
+    Bytes all;
+    std::error_code ec;
+    for (const char* folder : {"pud", "bmp"}) {
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(QUARVANE_SHARED_DATA) / folder, ec)) {
+            std::ifstream in(file.path(), std::ios::binary);
+            all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return all;
+}
+
+void BM_EncodeSharedFiles(benchmark::State& state)
+{
+    static const Bytes input = sharedFiles();
+    if (input.empty()) {
+        state.SkipWithError("the folder of third-party sample files is absent");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quarvane::codec::encode(input));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.counters["ratio"] = double(quarvane::codec::encode(input).size()) / double(input.size());
+}
+BENCHMARK(BM_EncodeSharedFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -212,6 +212,9 @@ private:
     std::array<std::uint16_t, kNodes> mParent{};
     std::size_t mMatchPosition = 0;
     std::size_t mMatchLength = 0;
+    // The position after the node the last insertion matched in full and
+    // replaced, or kNone.
+    std::size_t mFollower = kNone;
 };
 
 // Eight bytes as a big-endian number, so that comparing two such numbers
@@ -274,6 +277,24 @@ void TreeEncoder::insert(std::size_t r)
     constexpr std::size_t kLast = kMaxMatch - 1;
     static_assert(kSecond + kWord == kLast);
     const std::uint8_t* key = mText.data() + r;
+
+    // Keys do not change while their node is in the tree, and a search ends
+    // at the one node holding the same 18 bytes if there is one, with that
+    // node as the match. So when the string after the last full match is
+    // in the tree with the same bytes as r's, that node is where the walk
+    // would end: take its place without walking. Inside long matches (runs,
+    // repeated rows) this is most positions.
+    if (mFollower != kNone && mParent[mFollower] != kNone
+        && std::memcmp(mText.data() + mFollower, key, kMaxMatch) == 0) {
+        const std::size_t q = mFollower;
+        replace(q, r);
+        mMatchLength = kMaxMatch;
+        mMatchPosition = q;
+        mFollower = (q + 1) & kRingMask;
+        return;
+    }
+    mFollower = kNone;
+
     const std::uint64_t key1 = loadBigEndian64(key + 1);
     const std::uint64_t key2 = loadBigEndian64(key + kSecond);
     const std::uint64_t key3 = key[kLast];
@@ -300,6 +321,7 @@ void TreeEncoder::insert(std::size_t r)
             replace(p, r);
             mMatchLength = kMaxMatch;
             mMatchPosition = p;
+            mFollower = (p + 1) & kRingMask;
             return;
         }
         // The bytes agreeing, without branches: the first differing word

@@ -563,6 +563,7 @@ TEST(Codec, RoundTripsTheSharedGameFiles)
             const Bytes input = test::readFile(entry.path().string());
             const Bytes stream = codec::encode(input);
             EXPECT_EQ(codec::decode(stream, input.size()), input) << entry.path();
+            EXPECT_EQ(stream, referenceEncode(input)) << entry.path();
             ++files;
         }
     }
