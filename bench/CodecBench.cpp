@@ -107,22 +107,24 @@ void BM_DecodeMixedToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeMixedToMemory)->Unit(benchmark::kMillisecond);
 
-void BM_EncodeMixed(benchmark::State& state)
+// Encodes input for every iteration and reports bytes and the ratio.
+void encodeEach(benchmark::State& state, const Bytes& input)
 {
-    const Bytes& input = mixedCorpus();
     for (auto _ : state)
         benchmark::DoNotOptimize(quarvane::codec::encode(input));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.counters["ratio"] = double(quarvane::codec::encode(input).size()) / double(input.size());
+}
+
+void BM_EncodeMixed(benchmark::State& state)
+{
+    encodeEach(state, mixedCorpus());
 }
 BENCHMARK(BM_EncodeMixed)->Unit(benchmark::kMillisecond);
 
 void BM_EncodePixels(benchmark::State& state)
 {
-    const Bytes& input = pixelCorpus();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(quarvane::codec::encode(input));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-    state.counters["ratio"] = double(quarvane::codec::encode(input).size()) / double(input.size());
+    encodeEach(state, pixelCorpus());
 }
 BENCHMARK(BM_EncodePixels)->Unit(benchmark::kMillisecond);
 
@@ -147,10 +149,7 @@ void BM_EncodeSharedFiles(benchmark::State& state)
         state.SkipWithError("the folder of third-party sample files is absent");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(quarvane::codec::encode(input));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-    state.counters["ratio"] = double(quarvane::codec::encode(input).size()) / double(input.size());
+    encodeEach(state, input);
 }
 BENCHMARK(BM_EncodeSharedFiles)->Unit(benchmark::kMillisecond);
 
