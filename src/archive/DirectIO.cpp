@@ -14,16 +14,6 @@ namespace quarvane {
 
 namespace {
 
-
-File openArchive(const std::string& path, FileMode mode)
-{
-    try {
-        return File::open(path, mode);
-    } catch (const SystemError& e) {
-        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
-    }
-}
-
 // The entry's offset and the bytes after its header word up to the next
 // entry's data or the end of the file. Offsets of 0xFFFFFFFF never limit
 // the room; an entry without data, or whose offset lies in the header or
@@ -53,7 +43,7 @@ Room roomOf(const ArchiveLayout& layout, const std::string& path, int entryNumbe
 std::vector<std::uint8_t> directLoad(const std::string& archivePath, int entryNumber, StatusSink& status)
 {
     StatusScope scope(status, "");
-    File file = openArchive(archivePath, FileMode::Read);
+    File file = openArchiveFile(archivePath, FileMode::Read);
     const ArchiveLayout layout = readArchiveLayout(file);
     const Room room = roomOf(layout, archivePath, entryNumber);
 
@@ -76,11 +66,10 @@ std::vector<std::uint8_t> directLoad(const std::string& archivePath, int entryNu
 void directSave(const std::string& archivePath, int entryNumber, std::span<const std::uint8_t> data,
     std::uint32_t header, StatusSink& status)
 {
-    if (header == 0 && data.size() > war::kMaxUnpackedSize)
-        throw Error(format("A content of %zu bytes is too large for an archive entry (at most %u bytes).",
-            data.size(), war::kMaxUnpackedSize));
+    if (header == 0)
+        checkEntrySize(data.size());
     StatusScope scope(status, "");
-    File file = openArchive(archivePath, FileMode::ReadWrite);
+    File file = openArchiveFile(archivePath, FileMode::ReadWrite);
     const ArchiveLayout layout = readArchiveLayout(file);
     const Room room = roomOf(layout, archivePath, entryNumber);
     if (room.bytes < 0 || static_cast<std::uint64_t>(room.bytes) < data.size())
@@ -112,9 +101,7 @@ void directSaveFile(const std::string& archivePath, int entryNumber, const std::
 void directSaveCompressed(const std::string& archivePath, int entryNumber, std::span<const std::uint8_t> data,
     StatusSink& status)
 {
-    if (data.size() > war::kMaxUnpackedSize)
-        throw Error(format("A content of %zu bytes is too large for an archive entry (at most %u bytes).",
-            data.size(), war::kMaxUnpackedSize));
+    checkEntrySize(data.size());
     const auto stream = codec::encode(data, status);
     directSave(archivePath, entryNumber, stream, static_cast<std::uint32_t>(data.size()) | war::kCompressedHeaderBit,
         status);

@@ -17,14 +17,11 @@ namespace {
 
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-
 } // namespace
 
 NewEntry makeNewEntry(std::span<const std::uint8_t> content, bool compress, StatusSink& status)
 {
-    if (content.size() > war::kMaxUnpackedSize)
-        throw Error(format("A file of %zu bytes is too large for an archive entry (at most %u bytes)",
-            content.size(), war::kMaxUnpackedSize));
+    checkEntrySize(content.size());
     NewEntry entry;
     entry.header = static_cast<std::uint32_t>(content.size());
     if (compress) {
@@ -54,12 +51,7 @@ RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, i
 {
     RebuildReport report;
     StatusScope scope(status, "");
-    File in;
-    try {
-        in = File::open(archivePath, FileMode::Read);
-    } catch (const SystemError& e) {
-        throw Error("Error: Cannot open file " + inQuotes(archivePath) + " : " + e.what());
-    }
+    File in = openArchiveFile(archivePath, FileMode::Read);
     const ArchiveLayout layout = readArchiveLayout(in);
     const std::size_t oldCount = layout.count();
 

@@ -55,6 +55,22 @@ TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset,
 
 } // namespace
 
+File openArchiveFile(const std::string& path, FileMode mode)
+{
+    try {
+        return File::open(path, mode);
+    } catch (const SystemError& e) {
+        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
+    }
+}
+
+void checkEntrySize(std::size_t size)
+{
+    if (size > war::kMaxUnpackedSize)
+        throw Error(format("A file of %zu bytes is too large for an archive entry (at most %u bytes)", size,
+            war::kMaxUnpackedSize));
+}
+
 ArchiveLayout readArchiveLayout(File& file)
 {
     ArchiveLayout layout;
@@ -129,10 +145,10 @@ void WarArchive::open(const std::string& path, StatusSink& status)
 
     File file;
     try {
-        file = File::open(path, FileMode::Read);
-    } catch (const SystemError& e) {
+        file = openArchiveFile(path, FileMode::Read);
+    } catch (const Error&) {
         mPath.clear();
-        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
+        throw;
     }
 
     try {
@@ -162,21 +178,21 @@ std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool 
 
     const auto offset = static_cast<std::uint64_t>(entry.offset);
     const auto stored = static_cast<std::size_t>(entry.dataSize);
-    if (!entry.hasHeader()) {
-        std::vector<std::uint8_t> content(stored);
-        if (archive.readAt(offset, content) != stored)
+    const auto readBytes = [&](std::uint64_t at, std::size_t count) {
+        std::vector<std::uint8_t> bytes(count);
+        if (archive.readAt(at, bytes) != count)
             throw Error(format("Entry #%d: the archive ended while it was read", entry.number));
-        return content;
-    }
+        return bytes;
+    };
+    if (!entry.hasHeader())
+        return readBytes(offset, stored);
 
     const std::size_t body = stored - war::kEntryHeaderSize;
     const auto unpacked = static_cast<std::size_t>(entry.unpackedSize);
     if (!entry.isCompressed() && unpacked > body)
         throw Error(format("Entry #%d claims %zu bytes but holds only %zu", entry.number, unpacked, body));
 
-    std::vector<std::uint8_t> raw(entry.isCompressed() ? body : unpacked);
-    if (archive.readAt(offset + war::kEntryHeaderSize, raw) != raw.size())
-        throw Error(format("Entry #%d: the archive ended while it was read", entry.number));
+    const auto raw = readBytes(offset + war::kEntryHeaderSize, entry.isCompressed() ? body : unpacked);
     if (!decoding)
         return raw;
     try {

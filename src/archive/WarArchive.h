@@ -8,6 +8,7 @@
 #pragma once
 
 #include "archive/EntryType.h"
+#include "base/File.h"
 #include "base/Status.h"
 
 #include <array>
@@ -18,7 +19,6 @@
 
 namespace quarvane {
 
-class File;
 
 namespace war {
 
@@ -57,6 +57,14 @@ struct ArchiveLayout {
     std::size_t count() const { return offsets.size(); }
     std::uint64_t dataStart() const { return war::kOffsetTableStart + war::kOffsetSize * offsets.size(); }
 };
+
+// Opens the archive file at path; throws Error
+// "Error: Cannot open file \"<path>\" : <system text>".
+File openArchiveFile(const std::string& path, FileMode mode);
+
+// Throws Error when content of size bytes does not fit the 24-bit size of
+// an entry header.
+void checkEntrySize(std::size_t size);
 
 // Reads the header and offset table of an open archive file and derives
 // every entry's stored size and data size. Throws Error when the file is

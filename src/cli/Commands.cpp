@@ -22,7 +22,6 @@ namespace quarvane::cli {
 
 namespace {
 
-
 // File operations with the path in the message: the core's SystemError
 // carries only the system's text.
 std::vector<std::uint8_t> readInput(const std::string& path)
@@ -40,15 +39,6 @@ void writeOutput(const std::string& path, std::span<const std::uint8_t> data)
         writeWholeFile(path, data);
     } catch (const SystemError& e) {
         throw Error("Cannot write file " + inQuotes(path) + " : " + e.what());
-    }
-}
-
-File openArchiveFile(const Session& s)
-{
-    try {
-        return File::open(s.archive.path(), FileMode::Read);
-    } catch (const SystemError& e) {
-        throw Error("Cannot open file " + inQuotes(s.archive.path()) + " : " + e.what());
     }
 }
 
@@ -145,7 +135,7 @@ int extractAll(Session& s)
     if (!std::filesystem::is_directory(dir))
         throw Error("Cannot create folder " + inQuotes(s.args.output) + (ec ? " : " + ec.message() : ""));
 
-    File archiveFile = openArchiveFile(s);
+    File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
     int failed = 0;
     int written = 0;
     for (const auto& entry : s.archive.entries()) {
@@ -181,7 +171,7 @@ int extractAction(Session& s)
 
 int dump(Session& s)
 {
-    File archiveFile = openArchiveFile(s);
+    File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
     const auto content = entryContent(s, s.selected(), archiveFile);
     const std::size_t rows = hexdump::rowCount(content.size());
     for (std::size_t row = 0; row < rows; ++row)
