@@ -76,6 +76,11 @@ const Field kFields[] = {
     {settingkey::kEnvironment, settingkey::kMainWin, nullptr, &Settings::mainWin},
 };
 
+std::string recentKey(std::size_t slot)
+{
+    return settingkey::kRecentFilePrefix + std::to_string(slot);
+}
+
 } // namespace
 
 Settings readSettings(const IniFile& ini, const std::string& programDir)
@@ -86,6 +91,11 @@ Settings readSettings(const IniFile& ini, const std::string& programDir)
             s.*f.flag = ini.readBool(f.section, f.key, s.*f.flag);
         else
             s.*f.text = ini.readString(f.section, f.key, s.*f.text);
+    }
+    for (std::size_t i = 1; i <= kMaxRecentArchives; ++i) {
+        std::string path = ini.readString(settingkey::kRecent, recentKey(i), "");
+        if (!path.empty())
+            s.recentArchives.push_back(std::move(path));
     }
     return s;
 }
@@ -98,6 +108,19 @@ void writeSettings(IniFile& ini, const Settings& s)
         else
             ini.writeString(f.section, f.key, s.*f.text);
     }
+    // Every slot is written, so that a shorter list leaves no stale names.
+    for (std::size_t i = 1; i <= kMaxRecentArchives; ++i) {
+        const std::string path = i <= s.recentArchives.size() ? s.recentArchives[i - 1] : std::string();
+        ini.writeString(settingkey::kRecent, recentKey(i), path);
+    }
+}
+
+void addRecentArchive(std::vector<std::string>& recent, const std::string& path)
+{
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kMaxRecentArchives)
+        recent.resize(kMaxRecentArchives);
 }
 
 std::string formatMainWin(const WindowPlacement& p)

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarvane {
 
@@ -19,7 +20,9 @@ constexpr char kVersionLetter = 'a';
 constexpr const char* kVersionText = "1.4a";
 
 constexpr const char* kSettingsFileName = "Quarvane.ini";
-constexpr const char* kDefaultHelpFileName = "Quarvane.hlp";
+// The help pages are HTML shipped beside the program; a topic number is an
+// anchor ("#topic-20") in this page.
+constexpr const char* kDefaultHelpFileName = "help/index.html";
 constexpr const char* kDefaultKnowledgeBaseName = "Dav131.knw";
 
 // The working files, all in the program's folder. Which part of the program
@@ -69,7 +72,13 @@ constexpr const char* kMaindatwar = "Maindatwar";
 constexpr const char* kUseLoadedMaindat = "UseLoadedMaindat";
 constexpr const char* kMainWin = "MainWin";
 
+// The archives opened last, newest first, as "File1" … in section Recent.
+constexpr const char* kRecent = "Recent";
+constexpr const char* kRecentFilePrefix = "File";
+
 } // namespace settingkey
+
+constexpr std::size_t kMaxRecentArchives = 8;
 
 constexpr const char* kDefaultMaindatPath = "C:\\WAR2\\DATA\\MAINDAT.WAR";
 
@@ -90,6 +99,8 @@ struct Settings {
     std::string maindatwar = kDefaultMaindatPath; // an untouched maindat.war for external PUDs
     bool useLoadedMaindat = true;    // internal PUDs and tiles come from the loaded archive
     std::string mainWin;             // the main window's placement, see parseMainWin
+    // Recent
+    std::vector<std::string> recentArchives;   // newest first, at most kMaxRecentArchives
 
     bool operator==(const Settings&) const = default;
 };
@@ -102,6 +113,10 @@ Settings readSettings(const IniFile& ini, const std::string& programDir);
 
 // Writes every setting into ini (booleans as 1 and 0).
 void writeSettings(IniFile& ini, const Settings& settings);
+
+// Puts path at the front of the recent archives, dropping an older mention
+// of it and what no longer fits.
+void addRecentArchive(std::vector<std::string>& recent, const std::string& path);
 
 // The main window's bounds and state as the MainWin setting keeps them.
 enum class WindowState { Normal, Minimized, Maximized };

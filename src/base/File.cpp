@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -188,6 +189,26 @@ bool fileExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+void makePrivateDirectory(const std::string& path)
+{
+    constexpr mode_t kPrivate = S_IRWXU;
+    std::error_code ec;
+    const std::filesystem::path folder(path);
+    if (folder.has_parent_path())
+        std::filesystem::create_directories(folder.parent_path(), ec);
+    if (::mkdir(path.c_str(), kPrivate) != 0 && errno != EEXIST)
+        throwSystemError();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        throwSystemError();
+    if (!S_ISDIR(st.st_mode))
+        throw SystemError(std::strerror(ENOTDIR), ENOTDIR);
+    if (st.st_uid != ::geteuid())
+        throw SystemError(std::strerror(EPERM), EPERM);
+    if ((st.st_mode & 07777) != kPrivate && ::chmod(path.c_str(), kPrivate) != 0)
+        throwSystemError();
 }
 
 void removeFile(const std::string& path)

@@ -80,6 +80,11 @@ void renameFile(const std::string& from, const std::string& to);
 std::string absolutePath(const std::string& path);
 // The whole content of a file; throws SystemError.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// Makes path a folder only its owner can enter (mode 0700), creating it and
+// its missing parents. An existing folder of ours gets mode 0700; a path
+// that is not a real folder (a file, a symbolic link) or belongs to another
+// user is refused with SystemError.
+void makePrivateDirectory(const std::string& path);
 // Writes data to path through a SaveFile.
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 

@@ -76,6 +76,8 @@ TEST(HexDump, RowsShowOffsetPairsAndCharacters)
     EXPECT_EQ(hexdump::formatRow(content, 0),
         "00000000: 4142 4344 4546 4748 494A 4B4C 4D4E 4F50   ABCDEFGHIJKLMNOP");
     EXPECT_EQ(hexdump::formatRow(content, 1), "00000010: 7F" + std::string(40, ' ') + ".");
+    EXPECT_EQ(hexdump::formatRowAt(16, std::span(content).subspan(16)), hexdump::formatRow(content, 1))
+        << "a row read on its own";
     EXPECT_EQ(hexdump::formatRow({}, 0), "00000000: " + std::string(40, ' ') + "  ");
 }
 

@@ -13,7 +13,7 @@ TEST(Settings, MissingValuesGetTheirDefaults)
     EXPECT_FALSE(s.decompAlways);
     EXPECT_FALSE(s.autoloadKnwB);
     EXPECT_FALSE(s.askForPal);
-    EXPECT_EQ(s.helpFile, "/opt/quarvane/Quarvane.hlp");
+    EXPECT_EQ(s.helpFile, "/opt/quarvane/help/index.html");
     EXPECT_EQ(s.loadFile, "C:\\WAR2\\DATA\\MAINDAT.WAR");
     EXPECT_EQ(s.saveFile, "");
     EXPECT_EQ(s.knwFile, "/opt/quarvane/Dav131.knw");
@@ -53,6 +53,7 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
     s.smkPlayOpts = "-fullscreen";
     s.useLoadedMaindat = false;
     s.mainWin = "10/20/640/480/X";
+    s.recentArchives = {"/games/a.war", "/games/b.sud"};
 
     IniFile ini = IniFile::parse("; kept\n[Options]\nDecompAlways=0\n");
     writeSettings(ini, s);
@@ -65,7 +66,7 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
         "AskForPal=1\n"
         "\n"
         "[Environment]\n"
-        "HelpFile=/opt/quarvane/Quarvane.hlp\n"
+        "HelpFile=/opt/quarvane/help/index.html\n"
         "LoadFile=/games/war2/maindat.war\n"
         "SaveFile=\n"
         "KnwFile=/opt/quarvane/Dav131.knw\n"
@@ -73,7 +74,31 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
         "SmkPlayOpts=-fullscreen\n"
         "Maindatwar=C:\\WAR2\\DATA\\MAINDAT.WAR\n"
         "UseLoadedMaindat=0\n"
-        "MainWin=10/20/640/480/X\n");
+        "MainWin=10/20/640/480/X\n"
+        "\n"
+        "[Recent]\n"
+        "File1=/games/a.war\n"
+        "File2=/games/b.sud\n"
+        "File3=\n"
+        "File4=\n"
+        "File5=\n"
+        "File6=\n"
+        "File7=\n"
+        "File8=\n");
+}
+
+TEST(RecentArchives, NewestFirstWithoutRepeatsAndCapped)
+{
+    std::vector<std::string> recent;
+    for (int i = 0; i < 10; ++i)
+        addRecentArchive(recent, "/a" + std::to_string(i));
+    ASSERT_EQ(recent.size(), kMaxRecentArchives);
+    EXPECT_EQ(recent.front(), "/a9");
+    EXPECT_EQ(recent.back(), "/a2");
+    addRecentArchive(recent, "/a5");
+    EXPECT_EQ(recent.size(), kMaxRecentArchives);
+    EXPECT_EQ(recent[0], "/a5");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "/a5"), 1);
 }
 
 TEST(MainWin, ParsesOverTheDesignPlacement)

@@ -66,5 +66,27 @@ TEST(RenameFile, ReplacesTheTarget)
     EXPECT_THROW(renameFile(dir.file("a"), dir.file("c")), SystemError);
 }
 
+TEST(PrivateDirectory, IsCreatedOrTightenedToOwnerOnlyAndRefusesNonFolders)
+{
+    test::ScratchDir dir;
+    const std::string fresh = dir.file("a/b/work");
+    makePrivateDirectory(fresh);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    const std::string loose = dir.file("loose");
+    std::filesystem::create_directory(loose);
+    ::chmod(loose.c_str(), 0777);
+    makePrivateDirectory(loose);
+    ASSERT_EQ(::stat(loose.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << "an existing folder is tightened";
+
+    test::writeFile(dir.file("plain"), bytesOf("x"));
+    EXPECT_THROW(makePrivateDirectory(dir.file("plain")), SystemError);
+    std::filesystem::create_directory_symlink(fresh, dir.file("link"));
+    EXPECT_THROW(makePrivateDirectory(dir.file("link")), SystemError) << "a link could point anywhere";
+}
+
 } // namespace
 } // namespace quarvane
