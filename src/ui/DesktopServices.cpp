@@ -1,0 +1,135 @@
+#include "ui/DesktopServices.h"
+
+#include "ui/Find.h"
+#include "ui/Help.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace quarvane::ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+// How long a sound may take to load before playing is given up.
+constexpr qint64 kSoundLoadTimeoutMs = 10000;
+
+} // namespace
+
+DesktopServices::DesktopServices() = default;
+
+DesktopServices::~DesktopServices()
+{
+    delete mHelp.data();
+}
+
+void DesktopServices::message(QWidget* parent, MessageKind kind, const QString& text, const QString& detail)
+{
+    QMessageBox box(iconOf(kind), applicationTitle(), text, QMessageBox::Ok, parent);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    box.exec();
+}
+
+Answer DesktopServices::question(QWidget* parent, const QString& text, Buttons buttons, const QString& detail)
+{
+    QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == Buttons::YesNoCancel)
+        set |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, set, parent);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(buttons == Buttons::YesNoCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: break;
+    }
+    return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+}
+
+std::optional<QString> DesktopServices::openFileName(QWidget* parent, const FileRequest& request)
+{
+    const QString name = QFileDialog::getOpenFileName(parent, request.title, request.preset,
+        qtFileFilter(request.filter));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> DesktopServices::saveFileName(QWidget* parent, const FileRequest& request)
+{
+    QFileDialog::Options options;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString name = QFileDialog::getSaveFileName(parent, request.title, request.preset,
+        qtFileFilter(request.filter), nullptr, options);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<FindRequest> DesktopServices::find(QWidget* parent, const FindRequest& preset)
+{
+    TFindForm dialog(parent);
+    dialog.setRequest(preset);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.request();
+}
+
+int DesktopServices::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void DesktopServices::playWave(const QString& path)
+{
+    // The sound is loaded before this returns, with the wait cursor, so the
+    // working file it came from may be reused at once.
+    mSound = std::make_unique<QSoundEffect>();
+    mSound->setSource(QUrl::fromLocalFile(path));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer timer;
+    timer.start();
+    while (mSound->status() == QSoundEffect::Loading || mSound->status() == QSoundEffect::Null) {
+        if (timer.elapsed() > kSoundLoadTimeoutMs)
+            break;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    }
+    QApplication::restoreOverrideCursor();
+    if (mSound->status() == QSoundEffect::Ready)
+        mSound->play();
+    else
+        message(nullptr, MessageKind::Error, QStringLiteral("The sound could not be played."),
+            QStringLiteral("Its data is not a WAVE sound this computer can play, or no sound device is available."));
+}
+
+bool DesktopServices::startDetached(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+void DesktopServices::showHelp(QWidget* parent, const QString& helpFile, int topic)
+{
+    if (!mHelp)
+        mHelp = new THelpForm(parent ? parent->window() : nullptr);
+    mHelp->showTopic(helpFile, topic);
+}
+
+} // namespace quarvane::ui

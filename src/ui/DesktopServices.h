@@ -1,0 +1,38 @@
+// UiServices for the real desktop: Qt's message boxes and file dialogs, our
+// find dialog, Qt Multimedia for sounds, QProcess for other programs and
+// the help window.
+#pragma once
+
+#include "ui/Services.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QSoundEffect;
+
+namespace quarvane::ui {
+
+class THelpForm;
+
+class DesktopServices final : public UiServices {
+public:
+    DesktopServices();
+    ~DesktopServices() override;
+
+    void message(QWidget* parent, MessageKind kind, const QString& text, const QString& detail) override;
+    Answer question(QWidget* parent, const QString& text, Buttons buttons, const QString& detail) override;
+    std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<FindRequest> find(QWidget* parent, const FindRequest& preset) override;
+    int exec(QDialog& dialog) override;
+    void playWave(const QString& path) override;
+    bool startDetached(const QString& program, const QStringList& arguments) override;
+    void showHelp(QWidget* parent, const QString& helpFile, int topic) override;
+
+private:
+    std::unique_ptr<QSoundEffect> mSound;
+    QPointer<THelpForm> mHelp;
+};
+
+} // namespace quarvane::ui

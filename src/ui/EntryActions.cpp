@@ -1,0 +1,66 @@
+#include "ui/EntryActions.h"
+
+namespace quarvane::ui {
+
+namespace {
+
+bool isSprite(EntryType kind)
+{
+    return kind == EntryType::Gfx || kind == EntryType::Gfu || kind == EntryType::Gfa || kind == EntryType::Gua;
+}
+
+bool isTilesetPart(EntryType kind)
+{
+    return kind == EntryType::Mmi || kind == EntryType::Mmt || kind == EntryType::Tmi;
+}
+
+} // namespace
+
+bool actionAllowed(EntryAction action, const ActionContext& c)
+{
+    if (!c.selected)
+        return false;
+    const EntryType k = c.kind;
+    const bool all = c.allViewers;
+    switch (action) {
+    case EntryAction::Extract:
+    case EntryAction::Import:
+    case EntryAction::Delete:
+    case EntryAction::ShowDump:
+    case EntryAction::ShowImage:
+        return true;
+    case EntryAction::ShowPalette: return all || k == EntryType::Pal;
+    case EntryAction::PlayWav: return all || k == EntryType::Wav;
+    case EntryAction::PlayMidi: return all || k == EntryType::Xmi;
+    case EntryAction::ShowTexts: return all || k == EntryType::Str;
+    case EntryAction::PlayAnim: return all || (k == EntryType::Smk && c.smackPlaySet);
+    case EntryAction::ShowPud: return all || k == EntryType::Pud || k == EntryType::Vv4;
+    case EntryAction::ShowGfx: return all || isSprite(k);
+    case EntryAction::ShowTerrain: return all || isTilesetPart(k);
+    }
+    return false;
+}
+
+EntryAction defaultAction(EntryType kind)
+{
+    switch (kind) {
+    case EntryType::Pud:
+    case EntryType::Vv4: return EntryAction::ShowPud;
+    case EntryType::Wav: return EntryAction::PlayWav;
+    case EntryType::Bmp:
+    case EntryType::Img:
+    case EntryType::Crs: return EntryAction::ShowImage;
+    case EntryType::Str: return EntryAction::ShowTexts;
+    case EntryType::Pal: return EntryAction::ShowPalette;
+    case EntryType::Smk: return EntryAction::PlayAnim;
+    case EntryType::Xmi: return EntryAction::PlayMidi;
+    default: break;
+    }
+    if (isSprite(kind))
+        return EntryAction::ShowGfx;
+    if (isTilesetPart(kind))
+        return EntryAction::ShowTerrain;
+    return EntryAction::ShowDump;
+}
+
+} // namespace quarvane::ui

@@ -1,0 +1,220 @@
+#include "ui/Import.h"
+
+#include "archive/DirectIO.h"
+#include "archive/ExtractFormats.h"
+#include "archive/Settings.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "ui/Services.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace quarvane::ui {
+
+namespace {
+
+constexpr const char* kWarFilter = "WAR archives (*.war,*.sud,*.cud)|*.war;*.sud;*.cud|All files (*.*)|*.*";
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace
+
+TImportForm::TImportForm(UiServices& services, const Environment& env, StatusSink& status, QWidget* parent)
+    : QDialog(parent), mServices(services), mEnv(env), mStatus(status)
+{
+    EdFilename = new QLineEdit;
+    BtBrowse = new QPushButton(QStringLiteral("&Browse..."));
+    auto* fileGroup = new QGroupBox(QStringLiteral("Import &file"));
+    auto* fileRow = new QHBoxLayout(fileGroup);
+    fileRow->addWidget(EdFilename, 1);
+    fileRow->addWidget(BtBrowse);
+
+    RbBefore = new QRadioButton(QStringLiteral("Insert b&efore selected entry"));
+    RbReplace = new QRadioButton(QStringLiteral("&Replace selected entry"));
+    RbAfter = new QRadioButton(QStringLiteral("Insert &after selected entry"));
+    CbCompress = new QCheckBox(QStringLiteral("Co&mpress"));
+    RbReplace->setChecked(true);
+    auto* optionGroup = new QGroupBox(QStringLiteral("Import &options"));
+    auto* options = new QVBoxLayout(optionGroup);
+    options->addWidget(RbBefore);
+    options->addWidget(RbReplace);
+    options->addWidget(RbAfter);
+    options->addSpacing(6);
+    options->addWidget(CbCompress);
+
+    auto* buttons = new QDialogButtonBox;
+    BtImport = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::ActionRole);
+    BtFastImport = buttons->addButton(QStringLiteral("&Fast Import"), QDialogButtonBox::ActionRole);
+    BtCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    BtImport->setDefault(true);
+    BtFastImport->setToolTip(QStringLiteral("Overwrite the entry inside the open archive, when the file fits its room"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fileGroup);
+    layout->addWidget(optionGroup);
+    layout->addWidget(buttons);
+    setMinimumWidth(460);
+
+    connect(BtBrowse, &QPushButton::clicked, this, &TImportForm::browseClicked);
+    connect(BtImport, &QPushButton::clicked, this, &TImportForm::importClicked);
+    connect(BtFastImport, &QPushButton::clicked, this, &TImportForm::fastImportClicked);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QRadioButton* rb : {RbBefore, RbReplace, RbAfter})
+        connect(rb, &QRadioButton::toggled, this, &TImportForm::updateCaption);
+}
+
+void TImportForm::prepare(const QString& archivePath, int entryNumber, int entryCount)
+{
+    mArchivePath = archivePath;
+    mEntry = entryNumber;
+    mEntryCount = entryCount;
+    mDeleting = false;
+    mReplaced = false;
+    updateCaption();
+}
+
+RebuildMode TImportForm::chosenMode() const
+{
+    if (RbBefore->isChecked())
+        return RebuildMode::InsertBefore;
+    if (RbAfter->isChecked())
+        return RebuildMode::InsertAfter;
+    return RebuildMode::Replace;
+}
+
+void TImportForm::updateCaption()
+{
+    const char* word = "Replace";
+    if (RbBefore->isChecked())
+        word = "Insert before";
+    else if (RbAfter->isChecked())
+        word = "Insert after";
+    setWindowTitle(QString::fromLatin1(word) + QStringLiteral(" file #%1 ($%2)").arg(mEntry).arg(mEntry, 0, 16));
+    BtFastImport->setEnabled(RbReplace->isChecked());
+}
+
+QString TImportForm::insertWarning(int entryNumber, bool before)
+{
+    const int firstShifted = before ? entryNumber : entryNumber + 1;
+    return QStringLiteral("Every entry from #%1 on moves up by one number. The game finds its data by "
+                          "entry number, so an archive with shifted entries may no longer work with it.\n"
+                          "Insert the file anyway ?")
+        .arg(firstShifted);
+}
+
+QString TImportForm::deleteWarning(int entryNumber)
+{
+    return QStringLiteral("Every entry after #%1 moves down by one number. The game finds its data by "
+                          "entry number, so an archive with shifted entries may no longer work with it.")
+        .arg(entryNumber);
+}
+
+void TImportForm::browseClicked()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Select file to import");
+    request.filter = QString::fromLatin1(extract::kAllFilesFilter);
+    request.preset = EdFilename->text();
+    if (auto name = mServices.openFileName(this, request))
+        EdFilename->setText(*name);
+}
+
+void TImportForm::importClicked()
+{
+    const RebuildMode mode = chosenMode();
+    if (mode != RebuildMode::Replace) {
+        const bool before = mode == RebuildMode::InsertBefore;
+        if (mServices.question(this, insertWarning(mEntry, before), Buttons::YesNo) != Answer::Yes)
+            return;
+    }
+    if (rebuild(mode))
+        accept();
+}
+
+void TImportForm::fastImportClicked()
+{
+    if (!RbReplace->isChecked())
+        return;
+    try {
+        const NewEntry entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);
+        directSave(mArchivePath.toStdString(), mEntry, entry.data, entry.header, mStatus);
+    } catch (const Cancelled&) {
+        return;
+    } catch (const std::exception& e) {
+        mServices.message(this, MessageKind::Error, errorText(e));
+        return;
+    }
+    mReplaced = true;
+    accept();
+}
+
+bool TImportForm::runDelete()
+{
+    mDeleting = true;
+    mReplaced = false;
+    return rebuild(RebuildMode::Delete);
+}
+
+bool TImportForm::rebuild(RebuildMode mode)
+{
+    const std::string workPath = mEnv.workFile(workfile::kRebuild).toStdString();
+    RebuildReport report;
+    try {
+        NewEntry entry;
+        if (mode != RebuildMode::Delete)
+            entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);
+        File out = File::open(workPath, FileMode::Create);
+        report = rebuildArchive(mArchivePath.toStdString(), mode, mEntry, entry, out, mStatus);
+        out.close();
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const std::exception& e) {
+        mServices.message(this, MessageKind::Error, errorText(e));
+        return false;
+    }
+    if (!report.emptiedEntries.empty()) {
+        QStringList numbers;
+        for (int n : report.emptiedEntries)
+            numbers << QString::number(n);
+        mServices.message(this, MessageKind::Warning,
+            QStringLiteral("These entries point outside the archive's data and were written empty: %1")
+                .arg(numbers.join(QStringLiteral(", "))));
+    }
+    saveLoop(mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle);
+    return true;
+}
+
+void TImportForm::saveLoop(const char* title)
+{
+    const std::string workPath = mEnv.workFile(workfile::kRebuild).toStdString();
+    FileRequest request;
+    request.title = QString::fromLatin1(title);
+    request.filter = QString::fromLatin1(kWarFilter);
+    request.preset = mArchivePath;
+    request.confirmOverwrite = true;
+    for (;;) {
+        const auto chosen = mServices.saveFileName(this, request);
+        if (!chosen)
+            return;   // the rebuilt archive stays in the working file
+        try {
+            mReplaced = placeRebuiltArchive(workPath, chosen->toStdString(), mArchivePath.toStdString());
+            return;
+        } catch (const std::exception& e) {
+            mServices.message(this, MessageKind::Error, errorText(e));
+            request.preset = *chosen;
+        }
+    }
+}
+
+} // namespace quarvane::ui

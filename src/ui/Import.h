@@ -1,0 +1,83 @@
+// The import dialog: put a file of the user's into the archive in place of
+// the selected entry, or before or after it, optionally compressed. The
+// archive is rebuilt into the working file "Quarvane.war" and saved where the
+// user chooses; "&Fast Import" instead overwrites the entry in place when the
+// new content fits. The same rebuild deletes the selected entry.
+#pragma once
+
+#include "archive/Rebuild.h"
+#include "ui/Environment.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quarvane {
+class StatusSink;
+}
+
+namespace quarvane::ui {
+
+class UiServices;
+
+class TImportForm final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kHelpTopic = 20;
+
+    TImportForm(UiServices& services, const Environment& env, StatusSink& status, QWidget* parent = nullptr);
+
+    // Prepares a showing for the entry at entryNumber of the archive at
+    // archivePath holding entryCount entries: clears the result and delete
+    // flags and sets the caption.
+    void prepare(const QString& archivePath, int entryNumber, int entryCount);
+
+    // Rebuilds the archive without the selected entry and runs the save
+    // loop, without showing the dialog. Returns false when it failed (the
+    // error was shown).
+    bool runDelete();
+
+    // Whether the open archive itself was replaced (rebuilt over, or written
+    // in place by Fast Import): the main window then reopens it.
+    bool archiveReplaced() const { return mReplaced; }
+
+    // The question asked before an insertion, and the note under the
+    // question before a deletion: both shift the numbers of later entries.
+    static QString insertWarning(int entryNumber, bool before);
+    static QString deleteWarning(int entryNumber);
+
+    QLineEdit* EdFilename;
+    QPushButton* BtBrowse;
+    QRadioButton* RbBefore;
+    QRadioButton* RbReplace;
+    QRadioButton* RbAfter;
+    QCheckBox* CbCompress;
+    QPushButton* BtImport;
+    QPushButton* BtFastImport;
+    QPushButton* BtCancel;
+
+private:
+    RebuildMode chosenMode() const;
+    void updateCaption();
+    void browseClicked();
+    void importClicked();
+    void fastImportClicked();
+    // Rebuilds into the working archive and runs the save loop; false when
+    // the rebuild failed.
+    bool rebuild(RebuildMode mode);
+    void saveLoop(const char* title);
+
+    UiServices& mServices;
+    Environment mEnv;
+    StatusSink& mStatus;
+    QString mArchivePath;
+    int mEntry = 0;
+    int mEntryCount = 0;
+    bool mDeleting = false;
+    bool mReplaced = false;
+};
+
+} // namespace quarvane::ui

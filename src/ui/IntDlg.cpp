@@ -1,0 +1,78 @@
+#include "ui/IntDlg.h"
+
+#include "base/Error.h"
+#include "base/Text.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace quarvane::ui {
+
+TIntDlgForm::TIntDlgForm(UiServices& services, QWidget* parent) : QDialog(parent), mServices(services)
+{
+    setWindowTitle(QStringLiteral("Enter int"));
+    EdValue = new QLineEdit;
+    BtOk = new QPushButton(QStringLiteral("&Ok"));
+    BtCancel = new QPushButton(QStringLiteral("&Cancel"));
+    BtOk->setDefault(true);
+    connect(BtOk, &QPushButton::clicked, this, &TIntDlgForm::okClicked);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtOk);
+    buttons->addWidget(BtCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(EdValue);
+    layout->addLayout(buttons);
+    setMinimumWidth(260);
+}
+
+void TIntDlgForm::setup(const QString& caption, int minimum, int maximum, int value)
+{
+    setWindowTitle(caption);
+    mMinimum = minimum;
+    mMaximum = maximum;
+    mValue = value;
+    EdValue->setText(QString::number(value));
+    EdValue->selectAll();
+}
+
+void TIntDlgForm::okClicked()
+{
+    const QString text = EdValue->text();
+    std::int64_t number = 0;
+    try {
+        number = toInteger(text.toStdString());
+        // A number beyond an int is no valid integer either, as in every
+        // other number field of the program.
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            throw Error(format("'%s' is not a valid integer value", text.toStdString().c_str()));
+    } catch (const Error& e) {
+        mServices.message(this, MessageKind::Error, QString::fromStdString(e.what()));
+        refocusValue();
+        return;
+    }
+
+    EdValue->setText(QString::number(number));
+    if (number < mMinimum || number > mMaximum) {
+        mServices.message(this, MessageKind::Error,
+            QString::asprintf("Enter a value from %d to %d.", mMinimum, mMaximum));
+        refocusValue();
+        return;
+    }
+    mValue = static_cast<int>(number);
+    accept();
+}
+
+void TIntDlgForm::refocusValue()
+{
+    EdValue->setFocus();
+    EdValue->selectAll();
+}
+
+} // namespace quarvane::ui

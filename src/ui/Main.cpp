@@ -1,0 +1,988 @@
+#include "ui/Main.h"
+
+#include "archive/ExtractFormats.h"
+#include "archive/Stats.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Ini.h"
+#include "ui/About.h"
+#include "ui/FileListView.h"
+#include "ui/Dump.h"
+#include "ui/Icons.h"
+#include "ui/Import.h"
+#include "ui/IntDlg.h"
+#include "ui/Paths.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace quarvane::ui {
+
+namespace {
+
+constexpr const char* kUntitled = "Quarvane [Untitled]";
+constexpr const char* kDebugPrefix = "- DEBUGMODE - ";
+constexpr const char* kOpenTitle = "Select WAR file to open";
+constexpr const char* kWarFilter = "WAR archives (*.war,*.sud,*.cud)|*.war;*.sud;*.cud|All files (*.*)|*.*";
+constexpr const char* kDecompressBeforeSaving = "File is compressed. Decompress before saving ?";
+constexpr const char* kDecompressBeforeDump = "File is compressed. Decompress before showing dump ?";
+constexpr const char* kSaveFileTitle = "Save File as";
+constexpr const char* kBottomReached = "Bottom of list reached. Continue search from top ?";
+constexpr const char* kTopReached = "Top of list reached. Continue search from bottom ?";
+constexpr const char* kNoMatches = "No matches found.";
+constexpr const char* kGoToCaption = "Go to entry";
+constexpr const char* kReallyDelete = "Really delete selected file ?";
+constexpr const char* kDebugOn = "Debug Mode activated";
+constexpr const char* kDebugOff = "Debug Mode deactivated";
+constexpr const char* kNotYet = "Comes with a later version";
+
+// Help topics of the menus.
+constexpr int kFileMenuTopic = 10;
+constexpr int kEditMenuTopic = 20;
+constexpr int kOptionsMenuTopic = 30;
+constexpr int kToolsMenuTopic = 40;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Why an external program did not start, in the words the program has
+// always used for the system's start failures.
+QString startFailureText(const QString& program)
+{
+    if (!program.contains(QLatin1Char('/'))) {
+        // A bare name is looked up on the search path.
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return QStringLiteral("File not found");
+        return QStringLiteral("Unknown error");
+    }
+    const QFileInfo info(program);
+    if (!info.absoluteDir().exists())
+        return QStringLiteral("Path not found");
+    if (!info.exists())
+        return QStringLiteral("File not found");
+    if (!info.isFile() || !info.isExecutable())
+        return QStringLiteral("Invalid exe format");
+    return QStringLiteral("Unknown error");
+}
+
+} // namespace
+
+TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* parent)
+    : QMainWindow(parent), mServices(services), mEnv(env), mPlacement(kDesignPlacement)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(qs(kUntitled));
+    setWindowIcon(quarvaneIcon(IconId::App));
+    setAcceptDrops(true);
+
+    mModel = new EntryListModel(mArchive.entries(), this);
+    FileList = new TFileList(mModel, this);
+    setCentralWidget(FileList);
+    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    connect(FileList, &QAbstractItemView::doubleClicked, this, [this] { dispatchSelected(); });
+    connect(FileList, &TFileList::entryActivated, this, [this] { dispatchSelected(); });
+
+    mStatusLabel = new QLabel;
+    statusBar()->addWidget(mStatusLabel, 1);
+
+    readSettingsFile();
+    createActions();
+    createMenus();
+    createToolBar();
+
+    mImport = new TImportForm(mServices, mEnv, *this, this);
+    mPaths = new TPathsForm(mServices, this);
+    mAbout = new TAboutForm(this);
+
+    MenuDebug->menuAction()->setVisible(false);
+    qApp->installEventFilter(this);
+    rebuildRecentMenu();
+    updateActions();
+    resize(kDesignPlacement.width, kDesignPlacement.height);
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+    if (!mShownOnce || isVisible())
+        recordPlacement();
+    writeSettingsFile();
+    if (!mDebugMode)
+        removeWorkingFiles();
+}
+
+// ---- settings and working files -------------------------------------------
+
+void TMainForm::readSettingsFile()
+{
+    IniFile ini;
+    try {
+        if (fileExists(mEnv.settingsFile.toStdString()))
+            ini = IniFile::load(mEnv.settingsFile.toStdString());
+    } catch (const std::exception&) {
+        // An unreadable settings file gives the defaults.
+    }
+    mSettings = readSettings(ini, mEnv.programDir.toStdString());
+    mPlacement = parseMainWin(mSettings.mainWin, kDesignPlacement);
+}
+
+void TMainForm::writeSettingsFile()
+{
+    try {
+        IniFile ini;
+        if (fileExists(mEnv.settingsFile.toStdString()))
+            ini = IniFile::load(mEnv.settingsFile.toStdString());
+        mSettings.mainWin = formatMainWin(mPlacement);
+        writeSettings(ini, mSettings);
+        ini.save(mEnv.settingsFile.toStdString());
+    } catch (const std::exception&) {
+        // The program is ending; there is no one left to tell.
+    }
+}
+
+void TMainForm::removeWorkingFiles()
+{
+    for (const char* name : workfile::kAll) {
+        try {
+            removeFile(mEnv.workFile(name).toStdString());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// ---- building the window ----------------------------------------------------
+
+void TMainForm::createActions()
+{
+    auto make = [this](const char* text, IconId icon, const char* hint, QKeySequence key = {}) {
+        auto* a = new QAction(quarvaneIcon(icon), qs(text), this);
+        if (hint)
+            a->setToolTip(qs(hint));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+    auto plain = [this](const char* text, QKeySequence key = {}) {
+        auto* a = new QAction(qs(text), this);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+
+    ActOpen = make("&Open archive...", IconId::Open, "Open an existing archive", QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActLoadKnw = plain("(Re)load &knowledge base...", QKeySequence(Qt::CTRL | Qt::Key_K));
+    ActExit = plain("E&xit");
+    ActExtract = make("&Extract file...", IconId::Extract, "Extract selected file", QKeySequence(Qt::CTRL | Qt::Key_E));
+    ActImport = make("Im&port file...", IconId::Import, "Import a file", QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActDelete = make("&Delete file", IconId::Delete, "Delete selected file");
+    ActFind = make("&Find...", IconId::Find, nullptr, QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActFindNext = plain("Find &Next", QKeySequence(Qt::Key_F3));
+    ActGoTo = make("&Go to...", IconId::GoTo, nullptr, QKeySequence(Qt::CTRL | Qt::Key_G));
+    ActShowDump = make("Show as &hex dump", IconId::Dump, "Show hex dump of selected file");
+    ActShowImage = make("Show &Image data", IconId::View, "View selected file as image");
+    ActShowPalette = make("Show Color Pa&lette", IconId::ViewPalette, "Show Color Palette");
+    ActPlayWav = make("Play &WAV file", IconId::Sound, "Play WAV file");
+    ActPlayMidi = make("Play &Midi file", IconId::PlayMidi, "Play Midi File");
+    ActShowTexts = make("Display/Edit Te&xts", IconId::Strings, "Display/Edit texts");
+    ActPlayAnim = make("Play Smacker &animation", IconId::Anim, "Play Smacker animation");
+    ActShowPud = make("Show &PUD map", IconId::PUDView, "Show PUD map");
+    ActShowGfx = make("Show G&raphics", IconId::ViewGfx, "Show Icon-, Unit- or Building-Graphics");
+    ActShowTerrain = make("Show/Edit &Terrain Tiles", IconId::ViewTerrain, "Show/Edit Terrain Tiles");
+    ActDecompAlways = plain("&Decompress automatically");
+    ActAutoloadKnw = plain("Autoload &knowledge base");
+    ActAskForPal = plain("Ask for &palette always");
+    ActPaths = plain("&Utility paths...");
+    ActHelpTopics = make("&Help Topics", IconId::Help, "Display Help Topics", QKeySequence(Qt::Key_F1));
+    ActAbout = plain("&About");
+    ActEnableAll = plain("Enable all viewers");
+    ActStats = plain("Create archive stats file");
+    ActPaletteBmp = plain("Create palette - bmp");
+    ActMidiPlay = make("Play", IconId::Play, "Play");
+    ActMidiPause = make("Pause", IconId::Pause, "Pause");
+    ActMidiStop = make("Stop", IconId::Stop, "Stop");
+
+    for (QAction* check : {ActDecompAlways, ActAutoloadKnw, ActAskForPal, ActEnableAll})
+        check->setCheckable(true);
+    ActDecompAlways->setChecked(mSettings.decompAlways);
+    ActAutoloadKnw->setChecked(mSettings.autoloadKnwB);
+    ActAskForPal->setChecked(mSettings.askForPal);
+
+    mEntryActions = {
+        {EntryAction::Extract, ActExtract}, {EntryAction::Import, ActImport}, {EntryAction::Delete, ActDelete},
+        {EntryAction::ShowDump, ActShowDump}, {EntryAction::ShowImage, ActShowImage},
+        {EntryAction::ShowPalette, ActShowPalette}, {EntryAction::PlayWav, ActPlayWav},
+        {EntryAction::PlayMidi, ActPlayMidi}, {EntryAction::ShowTexts, ActShowTexts},
+        {EntryAction::PlayAnim, ActPlayAnim}, {EntryAction::ShowPud, ActShowPud},
+        {EntryAction::ShowGfx, ActShowGfx}, {EntryAction::ShowTerrain, ActShowTerrain},
+    };
+
+    connect(ActOpen, &QAction::triggered, this, &TMainForm::openClicked);
+    connect(ActLoadKnw, &QAction::triggered, this, &TMainForm::loadKnowledgeBaseClicked);
+    connect(ActExit, &QAction::triggered, this, &QWidget::close);
+    connect(ActExtract, &QAction::triggered, this, &TMainForm::extractClicked);
+    connect(ActImport, &QAction::triggered, this, &TMainForm::importClicked);
+    connect(ActDelete, &QAction::triggered, this, &TMainForm::deleteClicked);
+    connect(ActFind, &QAction::triggered, this, &TMainForm::findClicked);
+    connect(ActFindNext, &QAction::triggered, this, &TMainForm::findNextClicked);
+    connect(ActGoTo, &QAction::triggered, this, &TMainForm::goToClicked);
+    connect(ActShowDump, &QAction::triggered, this, &TMainForm::showDumpClicked);
+    connect(ActPlayWav, &QAction::triggered, this, &TMainForm::playWavClicked);
+    connect(ActPlayAnim, &QAction::triggered, this, &TMainForm::playAnimClicked);
+    connect(ActDecompAlways, &QAction::toggled, this, [this](bool on) { mSettings.decompAlways = on; });
+    connect(ActAutoloadKnw, &QAction::toggled, this, [this](bool on) { mSettings.autoloadKnwB = on; });
+    connect(ActAskForPal, &QAction::toggled, this, [this](bool on) { mSettings.askForPal = on; });
+    connect(ActPaths, &QAction::triggered, this, &TMainForm::pathsClicked);
+    connect(ActHelpTopics, &QAction::triggered, this, &TMainForm::helpClicked);
+    connect(ActAbout, &QAction::triggered, this, &TMainForm::aboutClicked);
+    connect(ActEnableAll, &QAction::toggled, this, [this] { updateActions(); });
+    connect(ActStats, &QAction::triggered, this, &TMainForm::statsClicked);
+
+    // What has no window yet says so instead of doing nothing.
+    for (QAction* later : {ActShowImage, ActShowPalette, ActPlayMidi, ActShowTexts, ActShowPud, ActShowGfx,
+             ActShowTerrain, ActPaletteBmp, ActMidiPlay, ActMidiPause, ActMidiStop})
+        later->setStatusTip(qs(kNotYet));
+}
+
+void TMainForm::createMenus()
+{
+    MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    MenuFile->addAction(ActOpen);
+    MenuRecent = MenuFile->addMenu(QStringLiteral("&Recent archives"));
+    MenuFile->addSeparator();
+    MenuFile->addAction(ActLoadKnw);
+    MenuSelectKnw = MenuFile->addMenu(QStringLiteral("&Select knowledge base entry"));
+    mSectionGroup = new QActionGroup(this);
+    mSectionGroup->setExclusive(true);
+    rebuildSectionMenu({});
+    MenuFile->addSeparator();
+    MenuFile->addAction(ActExit);
+
+    MenuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    MenuEdit->addAction(ActExtract);
+    MenuEdit->addAction(ActImport);
+    MenuEdit->addAction(ActDelete);
+    MenuEdit->addSeparator();
+    MenuEdit->addAction(ActFind);
+    MenuEdit->addAction(ActFindNext);
+    MenuEdit->addAction(ActGoTo);
+    MenuEdit->addSeparator();
+    MenuShow = MenuEdit->addMenu(QStringLiteral("&Show entry"));
+    for (QAction* a : {ActShowDump, ActShowImage, ActShowPalette, ActPlayWav, ActPlayMidi, ActShowTexts, ActPlayAnim,
+             ActShowPud, ActShowGfx, ActShowTerrain})
+        MenuShow->addAction(a);
+
+    MenuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    MenuOptions->addAction(ActDecompAlways);
+    MenuOptions->addAction(ActAutoloadKnw);
+    MenuOptions->addAction(ActAskForPal);
+    MenuOptions->addSeparator();
+    MenuOptions->addAction(ActPaths);
+
+    MenuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    for (const char* tool : {"Simple &Image converter", "&Graphics Converter", "&Music Converter",
+             "&Speed Editor (Ed278)", "Show external &PUD...", "&Campaign Builder", "&AI Editor"}) {
+        QAction* a = MenuTools->addAction(qs(tool));
+        a->setEnabled(false);
+        a->setStatusTip(qs(kNotYet));
+        ToolActions << a;
+    }
+
+    MenuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    MenuHelp->addAction(ActHelpTopics);
+    MenuHelp->addAction(ActAbout);
+
+    MenuDebug = menuBar()->addMenu(QStringLiteral("Debug"));
+    MenuDebug->addAction(ActEnableAll);
+    QMenu* special = MenuDebug->addMenu(QStringLiteral("Special"));
+    special->addAction(ActStats);
+    special->addAction(ActPaletteBmp);
+    ActPaletteBmp->setEnabled(false);
+
+    // F1 on an open menu shows that menu's help.
+    const std::pair<QMenu*, int> menuTopics[] = {{MenuFile, kFileMenuTopic}, {MenuEdit, kEditMenuTopic},
+        {MenuOptions, kOptionsMenuTopic}, {MenuTools, kToolsMenuTopic}};
+    for (const auto& [menu, topic] : menuTopics)
+        menu->setProperty("helpTopic", topic);
+}
+
+void TMainForm::createToolBar()
+{
+    mToolBar = addToolBar(QStringLiteral("Toolbar"));
+    mToolBar->setObjectName(QStringLiteral("Toolbar"));
+    mToolBar->setMovable(false);
+    mToolBar->setIconSize(QSize(24, 24));
+    // The toolbar's buttons in their order, as the program has always had them.
+    for (QAction* a : {ActOpen, ActExtract, ActShowImage, ActShowDump, ActPlayWav, ActShowTexts, ActImport,
+             ActDelete, ActPlayAnim, ActPlayMidi, ActShowPud, ActShowGfx, ActHelpTopics, ActShowTerrain,
+             ActShowPalette})
+        mToolBar->addAction(a);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    mToolBar->addWidget(spacer);
+    // The MIDI player at the right end; it plays once music entries can be
+    // converted.
+    for (QAction* a : {ActMidiPlay, ActMidiPause, ActMidiStop}) {
+        mToolBar->addAction(a);
+        a->setEnabled(false);
+    }
+}
+
+// ---- title, actions, menus ---------------------------------------------------
+
+void TMainForm::updateTitle()
+{
+    QString title;
+    if (mTitleShowsKnowledgeBase)
+        title = QStringLiteral("Quarvane [") + qs(mArchive.path()) + QStringLiteral("] [KnwB: ") + qs(mSettings.knwFile)
+            + QLatin1Char(']');
+    else if (mArchive.isOpen())
+        title = QStringLiteral("Quarvane [") + qs(mArchive.path()) + QLatin1Char(']');
+    else
+        title = qs(kUntitled);
+    if (mDebugMode)
+        title.prepend(qs(kDebugPrefix));
+    setWindowTitle(title);
+}
+
+const TWarEntry* TMainForm::selected() const
+{
+    const int row = FileList->selectedRow();
+    if (row < 0 || row >= static_cast<int>(mArchive.entries().size()))
+        return nullptr;
+    return &mArchive.entries()[static_cast<std::size_t>(row)];
+}
+
+int TMainForm::selectedEntry() const
+{
+    return FileList->selectedRow();
+}
+
+void TMainForm::selectEntry(int row)
+{
+    FileList->selectRow(row);
+    updateActions();
+}
+
+bool TMainForm::actionAvailable(EntryAction action)
+{
+    switch (action) {
+    case EntryAction::Extract:
+    case EntryAction::Import:
+    case EntryAction::Delete:
+    case EntryAction::ShowDump:
+    case EntryAction::PlayWav:
+    case EntryAction::PlayAnim:
+        return true;
+    default: break;
+    }
+    // The viewers of pictures, palettes, music, texts, maps, sprites and
+    // tilesets come with later versions.
+    return false;
+}
+
+bool TMainForm::actionEnabled(EntryAction action) const
+{
+    return entryAction(action)->isEnabled();
+}
+
+QAction* TMainForm::entryAction(EntryAction action) const
+{
+    return mEntryActions.at(action);
+}
+
+void TMainForm::updateActions()
+{
+    const TWarEntry* entry = selected();
+    ActionContext context;
+    context.selected = entry != nullptr;
+    context.kind = entry ? entry->kind : EntryType::Unknown;
+    context.allViewers = mDebugMode && ActEnableAll->isChecked();
+    context.smackPlaySet = !mSettings.smkPlay.empty();
+    for (EntryAction action : kEntryActions)
+        entryAction(action)->setEnabled(actionAvailable(action) && actionAllowed(action, context));
+    MenuEdit->setEnabled(context.selected);
+    ActFind->setEnabled(context.selected);
+    ActGoTo->setEnabled(context.selected);
+    ActFindNext->setEnabled(context.selected && mFindEntered);
+    ActStats->setEnabled(mArchive.isOpen());
+}
+
+void TMainForm::rebuildRecentMenu()
+{
+    MenuRecent->clear();
+    int number = 1;
+    for (const std::string& path : mSettings.recentArchives) {
+        const QString name = qs(path);
+        QAction* a = MenuRecent->addAction(QStringLiteral("&%1  %2").arg(number++).arg(name));
+        connect(a, &QAction::triggered, this, [this, name] { openArchive(name); });
+    }
+    MenuRecent->setEnabled(!mSettings.recentArchives.empty());
+}
+
+void TMainForm::rebuildSectionMenu(const KnowledgeBaseReport& report)
+{
+    for (QAction* a : MenuSelectKnw->actions()) {
+        mSectionGroup->removeAction(a);
+        MenuSelectKnw->removeAction(a);
+        a->deleteLater();
+    }
+    auto add = [this](const QString& name, bool checked) {
+        QAction* a = MenuSelectKnw->addAction(name);
+        a->setCheckable(true);
+        a->setChecked(checked);
+        mSectionGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name] { sectionChosen(name); });
+    };
+    add(qs(knw::kNoSection), mArchive.knowledgeSection() == knw::kNoSection);
+    for (std::size_t i = 0; i < report.sections.size(); ++i)
+        add(qs(report.sections[i]), report.appliedSection == i);
+}
+
+QString TMainForm::statusText() const
+{
+    return mStatusLabel->text();
+}
+
+// ---- StatusSink ----------------------------------------------------------------
+
+void TMainForm::setStatus(std::string_view text)
+{
+    mStatusLabel->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    mStatusLabel->repaint();
+}
+
+void TMainForm::setBusy(bool busy)
+{
+    if (busy) {
+        if (mBusy++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (mBusy > 0 && --mBusy == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::beginProgress(std::string_view caption)
+{
+    if (!mProgress) {
+        mProgress = new QProgressDialog(this);
+        mProgress->setWindowModality(Qt::WindowModal);
+        mProgress->setMinimumDuration(300);
+        mProgress->setAutoClose(false);
+        mProgress->setAutoReset(false);
+        mProgress->setCancelButtonText(QStringLiteral("Cancel"));
+        mProgress->setRange(0, 100);
+    }
+    const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    mProgress->setWindowTitle(text);
+    mProgress->setLabelText(text);
+    mProgress->reset();
+    mProgress->setValue(0);
+}
+
+void TMainForm::setProgress(int percent)
+{
+    if (mProgress)
+        mProgress->setValue(percent);
+}
+
+void TMainForm::endProgress()
+{
+    if (mProgress) {
+        mProgress->reset();
+        mProgress->hide();
+    }
+}
+
+void TMainForm::breathe()
+{
+    QApplication::processEvents();
+    if (mProgress && mProgress->wasCanceled())
+        throw Cancelled();
+}
+
+// ---- window events ---------------------------------------------------------------
+
+void TMainForm::applyPlacement()
+{
+    setGeometry(mPlacement.left, mPlacement.top, mPlacement.width, mPlacement.height);
+    switch (mPlacement.state) {
+    case WindowState::Maximized: setWindowState(Qt::WindowMaximized); break;
+    case WindowState::Minimized: setWindowState(Qt::WindowMinimized); break;
+    case WindowState::Normal: setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+void TMainForm::recordPlacement()
+{
+    // The normal bounds are kept also for a maximised or minimised window.
+    const QRect normal = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+    mPlacement.left = normal.left();
+    mPlacement.top = normal.top();
+    mPlacement.width = normal.width();
+    mPlacement.height = normal.height();
+    mPlacement.state = isMaximized() ? WindowState::Maximized
+                     : isMinimized() ? WindowState::Minimized
+                                     : WindowState::Normal;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (mShownOnce)
+        return;
+    mShownOnce = true;
+    applyPlacement();
+    if (!mStartArchive.isEmpty()) {
+        const QString path = mStartArchive;
+        mStartArchive.clear();
+        QTimer::singleShot(0, this, [this, path] { openArchive(path); });
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    recordPlacement();
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // A key travels from the focused control up to its parents; it is
+        // counted once, where it first arrives.
+        QWidget* first = QApplication::focusWidget();
+        if (!first || first->window() != this)
+            first = focusWidget() ? focusWidget() : this;
+        if (widget == first && widget->window() == this) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (text.size() == 1 && text[0].isPrint())
+                debugKey(text[0]);
+        }
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && widget->inherits("QMenu")) {
+            const QVariant topic = widget->property("helpTopic");
+            if (topic.isValid()) {
+                mServices.showHelp(this, qs(mSettings.helpFile), topic.toInt());
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::debugKey(QChar key)
+{
+    const QString code = QString::fromLatin1(kDebugCode);
+    ++mDebugCount;
+    if (mDebugCount <= code.size() && key.toUpper() == code[mDebugCount - 1]) {
+        if (mDebugCount == code.size()) {
+            mDebugCount = 0;
+            mDebugMode = !mDebugMode;
+            mServices.message(this, MessageKind::Information, qs(mDebugMode ? kDebugOn : kDebugOff));
+            MenuDebug->menuAction()->setVisible(mDebugMode);
+            mTitleShowsKnowledgeBase = true;
+            updateTitle();
+            updateActions();
+        }
+        return;
+    }
+    mDebugCount = key.toUpper() == code[0] ? 1 : 0;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] { openArchive(path); });
+}
+
+// ---- opening ---------------------------------------------------------------------
+
+void TMainForm::openClicked()
+{
+    FileRequest request;
+    request.title = qs(kOpenTitle);
+    request.filter = qs(kWarFilter);
+    request.preset = qs(mSettings.loadFile);
+    const auto chosen = mServices.openFileName(this, request);
+    if (!chosen)
+        return;
+    mSettings.loadFile = chosen->toStdString();
+    openArchive(*chosen);
+}
+
+void TMainForm::openArchive(const QString& path)
+{
+    mTitleShowsKnowledgeBase = false;
+    mModel->beginReset();
+    FileList->setEnabled(false);
+    std::string failure;
+    try {
+        mArchive.open(path.toStdString(), *this);
+    } catch (const Cancelled&) {
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    mModel->endReset();
+    FileList->setEnabled(true);
+    updateTitle();
+    if (!failure.empty()) {
+        updateActions();
+        mServices.message(this, MessageKind::Error, qs(failure));
+        return;
+    }
+    addRecentArchive(mSettings.recentArchives, mArchive.path());
+    rebuildRecentMenu();
+    if (mSettings.autoloadKnwB) {
+        mArchive.setKnowledgeSection({});
+        loadKnowledgeBase();
+    }
+    if (!mArchive.entries().empty())
+        FileList->selectRow(0);
+    FileList->setFocus();
+    updateActions();
+}
+
+void TMainForm::reopenAfterChange(bool replaced)
+{
+    if (!replaced)
+        return;
+    const int row = FileList->selectedRow();
+    openArchive(qs(mArchive.path()));
+    // The user goes on where he was.
+    if (row >= 0 && row < static_cast<int>(mArchive.entries().size()))
+        selectEntry(row);
+}
+
+// ---- knowledge base ----------------------------------------------------------------
+
+void TMainForm::loadKnowledgeBaseClicked()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Select knowledge base");
+    request.filter = qs(knw::kFileFilter);
+    request.preset = qs(mSettings.knwFile);
+    const auto chosen = mServices.openFileName(this, request);
+    if (!chosen)
+        return;
+    mSettings.knwFile = chosen->toStdString();
+    mArchive.setKnowledgeSection({});
+    loadKnowledgeBase();
+}
+
+void TMainForm::sectionChosen(const QString& name)
+{
+    mArchive.setKnowledgeSection(name.toStdString());
+    loadKnowledgeBase();
+}
+
+void TMainForm::loadKnowledgeBase()
+{
+    mTitleShowsKnowledgeBase = true;
+    updateTitle();
+    KnowledgeBaseReport report;
+    std::string failure;
+    try {
+        quarvane::loadKnowledgeBase(mSettings.knwFile, mArchive.knowledgeSection(), mArchive, report, *this);
+    } catch (const Cancelled&) {
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    rebuildSectionMenu(report);
+    mModel->refresh();
+    updateActions();
+    if (!failure.empty())
+        mServices.message(this, MessageKind::Error, qs(failure));
+    else if (report.appliedSection && report.unknownCodes)
+        mServices.message(this, MessageKind::Warning, qs(knw::kUnknownCodesWarning));
+}
+
+// ---- entry actions ------------------------------------------------------------------
+
+void TMainForm::showError(const std::exception& e)
+{
+    mServices.message(this, MessageKind::Error, qs(e.what()));
+}
+
+QString TMainForm::extractToTemp(const TWarEntry& entry, bool decode)
+{
+    const QString temp = mEnv.workFile(workfile::kTemp);
+    try {
+        extractEntry(mArchive, entry, decode, temp.toStdString(), *this);
+    } catch (const std::exception& e) {
+        showError(e);
+        return {};
+    }
+    return temp;
+}
+
+void TMainForm::dispatchSelected()
+{
+    updateActions();
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    EntryAction action = defaultAction(entry->kind);
+    // Until a kind's viewer exists its bytes are shown.
+    if (!entryAction(action)->isEnabled())
+        action = EntryAction::ShowDump;
+    runAction(action);
+}
+
+void TMainForm::runAction(EntryAction action)
+{
+    QAction* a = entryAction(action);
+    if (a->isEnabled())
+        a->trigger();
+}
+
+void TMainForm::extractClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    bool decode = false;
+    if (entry->isCompressed()) {
+        decode = mSettings.decompAlways
+            || mServices.question(this, qs(kDecompressBeforeSaving), Buttons::YesNo) == Answer::Yes;
+    }
+    FileRequest request;
+    request.title = qs(kSaveFileTitle);
+    request.filter = qs(extract::filter(entry->kind));
+    // The default name goes into the folder the last extraction went to.
+    const QString folder = mSettings.saveFile.empty() ? QDir::currentPath()
+                                                      : QFileInfo(qs(mSettings.saveFile)).absolutePath();
+    request.preset = QDir(folder).filePath(qs(extract::defaultFileName(*entry)));
+    request.confirmOverwrite = true;
+    const auto chosen = mServices.saveFileName(this, request);
+    if (!chosen)
+        return;
+    mSettings.saveFile = chosen->toStdString();
+    try {
+        extractEntry(mArchive, *entry, decode, chosen->toStdString(), *this);
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void TMainForm::importClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    mImport->prepare(qs(mArchive.path()), entry->number, static_cast<int>(mArchive.entries().size()));
+    mServices.exec(*mImport);
+    reopenAfterChange(mImport->archiveReplaced());
+}
+
+void TMainForm::deleteClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    if (mServices.question(this, qs(kReallyDelete), Buttons::YesNo, TImportForm::deleteWarning(entry->number))
+        != Answer::Yes)
+        return;
+    mImport->prepare(qs(mArchive.path()), entry->number, static_cast<int>(mArchive.entries().size()));
+    mImport->runDelete();
+    reopenAfterChange(mImport->archiveReplaced());
+}
+
+void TMainForm::findClicked()
+{
+    if (mArchive.entries().empty())
+        return;
+    const auto request = mServices.find(this, mLastFind);
+    if (!request)
+        return;
+    findFrom(*request);
+}
+
+void TMainForm::findNextClicked()
+{
+    if (mFindEntered)
+        findFrom(mLastFind);
+}
+
+void TMainForm::findFrom(const FindRequest& request)
+{
+    const int start = FileList->selectedRow();
+    if (start < 0)
+        return;
+    mLastFind = request;
+    if (request.text.isEmpty()) {
+        mFindEntered = false;
+        updateActions();
+        return;
+    }
+    mFindEntered = true;
+    updateActions();
+
+    const Qt::CaseSensitivity cs = request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int count = static_cast<int>(mArchive.entries().size());
+    int row = start;
+    for (int steps = 0; steps < count; ++steps) {
+        row += request.down ? 1 : -1;
+        if (row >= count) {
+            if (mServices.question(this, qs(kBottomReached), Buttons::YesNo) != Answer::Yes)
+                return;
+            row = 0;
+        } else if (row < 0) {
+            if (mServices.question(this, qs(kTopReached), Buttons::YesNo) != Answer::Yes)
+                return;
+            row = count - 1;
+        }
+        const QString description = displayText(mArchive.entries()[static_cast<std::size_t>(row)].description);
+        if (description.contains(request.text, cs)) {
+            selectEntry(row);
+            return;
+        }
+    }
+    mServices.message(this, MessageKind::Information, qs(kNoMatches));
+}
+
+void TMainForm::goToClicked()
+{
+    const int count = static_cast<int>(mArchive.entries().size());
+    if (count == 0)
+        return;
+    TIntDlgForm dialog(mServices, this);
+    const int current = std::max(0, FileList->selectedRow());
+    dialog.setup(qs(kGoToCaption), 0, count - 1, current);
+    if (mServices.exec(dialog) == QDialog::Accepted)
+        selectEntry(dialog.value());
+}
+
+void TMainForm::showDumpClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    bool decode = false;
+    if (entry->isCompressed()) {
+        decode = mSettings.decompAlways
+            || mServices.question(this, qs(kDecompressBeforeDump), Buttons::YesNo) == Answer::Yes;
+    }
+    const QString temp = extractToTemp(*entry, decode);
+    if (temp.isEmpty())
+        return;
+    auto* dump = new TDumpForm(this);
+    try {
+        dump->open(temp.toStdString(), entry->number);
+    } catch (const std::exception& e) {
+        delete dump;
+        showError(e);
+        return;
+    }
+    dump->show();
+    dump->raise();
+}
+
+void TMainForm::playWavClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry)
+        return;
+    const QString temp = extractToTemp(*entry, entry->isCompressed());
+    if (!temp.isEmpty())
+        mServices.playWave(temp);
+}
+
+void TMainForm::playAnimClicked()
+{
+    const TWarEntry* entry = selected();
+    if (!entry || mSettings.smkPlay.empty())
+        return;
+    const QString temp = extractToTemp(*entry, entry->isCompressed());
+    if (temp.isEmpty())
+        return;
+    // The player gets the file and its options as separate arguments; no
+    // shell ever reads them.
+    const QString program = qs(mSettings.smkPlay);
+    QStringList arguments{temp};
+    arguments << QProcess::splitCommand(qs(mSettings.smkPlayOpts));
+    if (!mServices.startDetached(program, arguments))
+        mServices.message(this, MessageKind::Error, startFailureText(program));
+}
+
+void TMainForm::pathsClicked()
+{
+    mPaths->load(mSettings);
+    if (mServices.exec(*mPaths) == QDialog::Accepted) {
+        mPaths->store(mSettings);
+        updateActions();
+    }
+}
+
+void TMainForm::helpClicked()
+{
+    mServices.showHelp(this, qs(mSettings.helpFile), kHelpTopic);
+}
+
+void TMainForm::aboutClicked()
+{
+    mServices.exec(*mAbout);
+}
+
+void TMainForm::statsClicked()
+{
+    if (!mArchive.isOpen())
+        return;
+    FileRequest request;
+    request.title = QStringLiteral("Create archive stats file");
+    request.filter = qs(extract::kAllFilesFilter);
+    request.confirmOverwrite = true;
+    const auto target = mServices.saveFileName(this, request);
+    if (!target)
+        return;
+    const bool detailed = mServices.question(this, QStringLiteral("Detailed?"), Buttons::YesNo) == Answer::Yes;
+    try {
+        writeArchiveStats(mArchive, detailed, target->toStdString(),
+            [this](int number) {
+                // The entry number in the caption is the progress.
+                setWindowTitle(QString::number(number));
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            *this);
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    mServices.message(this, MessageKind::Information, QStringLiteral("done"));
+}
+
+} // namespace quarvane::ui

@@ -1,0 +1,52 @@
+#include "ui/Services.h"
+
+namespace quarvane::ui {
+
+namespace {
+
+QString& titleStorage()
+{
+    static QString title = QStringLiteral("Quarvane");
+    return title;
+}
+
+} // namespace
+
+QString applicationTitle()
+{
+    return titleStorage();
+}
+
+void setApplicationTitle(const QString& title)
+{
+    titleStorage() = title;
+}
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // Qt reads the patterns from the description's parentheses, so the
+        // description keeps only its words and gets Qt's list.
+        QString description = parts[i];
+        const qsizetype paren = description.indexOf(QLatin1Char('('));
+        if (paren >= 0)
+            description = description.left(paren).trimmed();
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << p;
+            if (p.toUpper() != p)
+                patterns << p.toUpper();
+        }
+        result << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result.join(QStringLiteral(";;"));
+}
+
+} // namespace quarvane::ui

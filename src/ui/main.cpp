@@ -1,0 +1,57 @@
+// quarvane [ARCHIVE]: the desktop program. With an argument it opens that
+// archive as soon as its window shows.
+#include "archive/Settings.h"
+#include "base/Error.h"
+#include "ui/DesktopServices.h"
+#include "ui/Environment.h"
+#include "ui/Icons.h"
+#include "ui/Main.h"
+#include "ui/Splash.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    using namespace quarvane;
+    using namespace quarvane::ui;
+
+    QApplication app(argc, argv);
+    // The name places "Quarvane.ini" in the configuration folder; the title
+    // is what message boxes show.
+    QApplication::setApplicationName(QStringLiteral("Quarvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersionText));
+    QApplication::setWindowIcon(quarvaneIcon(IconId::App));
+    setApplicationTitle(QStringLiteral("Quarvane"));
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1 && (arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h"))) {
+        std::printf("Usage: quarvane [ARCHIVE]\nOpens ARCHIVE (a .war, .sud or .cud file) at start.\n");
+        return 0;
+    }
+
+    auto splash = std::make_unique<TSplashForm>();
+    splash->show();
+    QApplication::processEvents();
+    setApplicationTitle(QStringLiteral("Quarvane ") + QString::fromLatin1(kVersionText));
+
+    Environment env;
+    try {
+        env = desktopEnvironment();
+    } catch (const std::exception& e) {
+        splash.reset();
+        QMessageBox::critical(nullptr, applicationTitle(), QString::fromStdString(e.what()));
+        return 1;
+    }
+
+    DesktopServices services;
+    TMainForm form(services, env);
+    if (arguments.size() > 1)
+        form.setStartArchive(arguments[1]);
+    splash.reset();
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,614 @@
+// The main window run offscreen over scratch folders, with every question
+// and dialog answered from a script.
+#include "support/UiTestSupport.h"
+
+#include "archive/Settings.h"
+#include "base/File.h"
+#include "base/Ini.h"
+#include "ui/FileListView.h"
+#include "ui/Import.h"
+#include "ui/IntDlg.h"
+#include "ui/Main.h"
+#include "ui/Paths.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace quarvane;
+using namespace quarvane::ui;
+using namespace quarvane::ui::test;
+namespace qt = quarvane::test;
+
+namespace {
+
+Bytes pudContent()
+{
+    Bytes b = qt::bytesOf("TYPE");
+    b.resize(10, 0);
+    return b;
+}
+
+// Four entries whose rows are known by heart: a map at 24 (0x18), a slot
+// without data, a two-byte entry without a header at 38 (0x26) and a
+// palette at 40 (0x28).
+Bytes smallArchive()
+{
+    return qt::buildArchive({qt::storedEntry(pudContent()), qt::emptySlot(), qt::rawEntry({1, 2}),
+        qt::storedEntry(Bytes(768, 0))});
+}
+
+// A compressed map and an entry nothing recognises.
+Bytes extractArchive()
+{
+    Bytes map = pudContent();
+    map.resize(600, 7);
+    return qt::buildArchive({qt::compressedEntry(map), qt::storedEntry(qt::bytesOf("plain bytes"))});
+}
+
+Bytes entryContent(const QString& archivePath, int number)
+{
+    WarArchive archive;
+    archive.open(archivePath.toStdString());
+    File file = File::open(archivePath.toStdString(), FileMode::Read);
+    const TWarEntry& entry = archive.entries().at(static_cast<std::size_t>(number));
+    return readEntry(file, entry, entry.isCompressed());
+}
+
+void typeKeys(TMainForm& form, const char* keys)
+{
+    form.fileList()->setFocus();
+    QTest::keyClicks(form.fileList(), QString::fromLatin1(keys));
+}
+
+// A dialog script that fills the import dialog and presses a button.
+std::function<int(QDialog&)> importWith(const QString& file, QRadioButton* TImportForm::*mode, bool fast = false)
+{
+    return [file, mode, fast](QDialog& dialog) {
+        auto& form = static_cast<TImportForm&>(dialog);
+        form.EdFilename->setText(file);
+        (form.*mode)->setChecked(true);
+        (fast ? form.BtFastImport : form.BtImport)->click();
+        return form.result();
+    };
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openingByArgumentFillsTheListWithTheExactRows();
+    void clickingANumberHeaderSwitchesItsColumn();
+    void enablingTableFollowsKindSmackPlayAndEnableAllViewers();
+    void findWrapsWithAQuestionAndReportsNoMatches();
+    void goToRefusesValuesOutsideTheList();
+    void debugSequenceSwitchesOnAndOffAndRestartsOnAWrongKey();
+    void extractAsksToDecompressAndProposesTheDefaultName();
+    void importReplacesThroughTheSaveLoop();
+    void importOverTheOpenArchiveReopensIt();
+    void saveLoopRefusesTheWorkingArchive();
+    void insertAndDeleteWarnThatNumbersShift();
+    void playingHandsTheExtractedFileToThePlayers();
+    void mainWinIsRestoredAndBrokenValuesFallBack();
+    void settingsAndWorkingFilesAtExit();
+    void screenshotOfTheMainWindow();
+};
+
+void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [") + path + QStringLiteral("]"));
+    const EntryListModel* model = form.fileList()->entryModel();
+    QCOMPARE(model->rowCount(), 4);
+    const QStringList expected[] = {
+        {"    0:", "  00000018", "      14", "      10", "", "guess: PUD Level"},
+        {"    1:", "  disabled", "       0", "", "", ""},
+        {"    2:", "  00000026", "       2", "", "", ""},
+        {"    3:", "  00000028", "     772", "     768", "", "guess: PAL (image palette)"},
+    };
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(model->rowTexts(row), expected[row]);
+    QCOMPARE(model->data(model->index(1, 0), EntryListModel::StrikeToRole).toInt(), 5);
+    QCOMPARE(model->data(model->index(2, 0), EntryListModel::StrikeToRole).toInt(), 5);
+    QCOMPARE(model->data(model->index(3, 0), EntryListModel::StrikeToRole).toInt(), -1);
+    QCOMPARE(form.selectedEntry(), 0);
+    QCOMPARE(form.statusText(), QString());
+    QVERIFY2(rig.services.calls.empty(), "opening asked nothing");
+
+    // A file that is not there: the message, and an untitled window.
+    form.openArchive(rig.scratch.env.workFile("missing.war"));
+    QCOMPARE(rig.services.messages(),
+        QStringList{QStringLiteral("Error: Cannot open file \"%1\" : No such file or directory")
+                        .arg(rig.scratch.env.workFile("missing.war"))});
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [Untitled]"));
+    QVERIFY(!form.ActExtract->isEnabled());
+}
+
+void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("small.war", smallArchive()));
+    TFileList* list = rig.form->fileList();
+    QHeaderView* header = list->header();
+    auto click = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    click(2);   // Length to hexadecimal
+    QCOMPARE(list->entryModel()->rowTexts(3).at(2), QStringLiteral("     304"));
+    click(1);   // Offset to decimal
+    QCOMPARE(list->entryModel()->rowTexts(3).at(1), QStringLiteral("        40"));
+    QCOMPARE(list->entryModel()->hexToggles(), 18u ^ 4u ^ 2u);
+    click(5);   // the description does not switch
+    QCOMPARE(list->entryModel()->hexToggles(), 18u ^ 4u ^ 2u);
+}
+
+void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
+{
+    // The rules themselves, for every kind.
+    struct Case {
+        EntryAction action;
+        std::vector<EntryType> kinds;   // the kinds that enable it without "Enable all viewers"
+    };
+    const Case cases[] = {
+        {EntryAction::ShowPalette, {EntryType::Pal}},
+        {EntryAction::PlayWav, {EntryType::Wav}},
+        {EntryAction::PlayMidi, {EntryType::Xmi}},
+        {EntryAction::ShowTexts, {EntryType::Str}},
+        {EntryAction::ShowPud, {EntryType::Pud, EntryType::Vv4}},
+        {EntryAction::ShowGfx, {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}},
+        {EntryAction::ShowTerrain, {EntryType::Mmi, EntryType::Mmt, EntryType::Tmi}},
+    };
+    for (int k = 0; k < kEntryTypeCount; ++k) {
+        const auto kind = static_cast<EntryType>(k);
+        for (const Case& c : cases) {
+            const bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();
+            QCOMPARE(actionAllowed(c.action, {true, kind, false, false}), expected);
+            QVERIFY(actionAllowed(c.action, {true, kind, true, false}));
+            QVERIFY(!actionAllowed(c.action, {false, kind, true, true}));
+        }
+        for (EntryAction always : {EntryAction::Extract, EntryAction::Import, EntryAction::Delete,
+                 EntryAction::ShowDump, EntryAction::ShowImage})
+            QVERIFY(actionAllowed(always, {true, kind, false, false}));
+        QCOMPARE(actionAllowed(EntryAction::PlayAnim, {true, kind, false, false}), false);
+        QCOMPARE(actionAllowed(EntryAction::PlayAnim, {true, kind, false, true}), kind == EntryType::Smk);
+    }
+
+    // The window: kinds set on the open archive's entries.
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("small.war", smallArchive()));
+    TMainForm& form = *rig.form;
+    auto& entries = form.archive().entries();
+    entries[0].kind = EntryType::Wav;
+    entries[1].kind = EntryType::Smk;
+    entries[2].kind = EntryType::Pal;
+
+    form.selectEntry(0);
+    QVERIFY(form.ActPlayWav->isEnabled());
+    QVERIFY(!form.ActPlayAnim->isEnabled());
+    QVERIFY(form.ActExtract->isEnabled() && form.ActImport->isEnabled() && form.ActDelete->isEnabled());
+    QVERIFY(form.ActShowDump->isEnabled());
+
+    form.selectEntry(1);
+    QVERIFY2(!form.ActPlayAnim->isEnabled(), "no SmackPlay program set");
+    QVERIFY(!form.ActPlayWav->isEnabled());
+
+    // Enable all viewers counts only in debug mode.
+    form.ActEnableAll->setChecked(true);
+    QVERIFY(!form.ActPlayAnim->isEnabled());
+    typeKeys(form, "kwyrz");
+    QVERIFY(form.debugMode());
+    form.selectEntry(1);
+    QVERIFY(form.ActPlayAnim->isEnabled());
+    QVERIFY(form.ActPlayWav->isEnabled());
+    // Viewers that come with later versions stay off even then.
+    QVERIFY(!form.ActShowPalette->isEnabled());
+    QVERIFY(!form.ActShowPud->isEnabled());
+
+    // Without a selection the Edit menu and its actions are off.
+    form.selectEntry(-1);
+    QVERIFY(!form.ActExtract->isEnabled());
+    QVERIFY(!form.ActFind->isEnabled());
+    QVERIFY(!form.ActGoTo->isEnabled());
+}
+
+void MainWindowTest::findWrapsWithAQuestionAndReportsNoMatches()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("small.war", smallArchive()));
+    TMainForm& form = *rig.form;
+    ScriptedServices& s = rig.services;
+    QVERIFY(!form.ActFindNext->isEnabled());
+
+    // From the last row downwards the bottom is reached at once.
+    form.selectEntry(3);
+    s.finds.push_back(FindRequest{QStringLiteral("pud"), false, true});
+    s.answers.push_back(Answer::Yes);
+    form.ActFind->trigger();
+    QCOMPARE(s.calls.at(1).kind, Call::Question);
+    QCOMPARE(s.calls.at(1).text, QStringLiteral("Bottom of list reached. Continue search from top ?"));
+    QCOMPARE(form.selectedEntry(), 0);
+    QVERIFY(form.ActFindNext->isEnabled());
+
+    // Upwards from row 0 the top is reached at once; No stops there.
+    s.calls.clear();
+    s.answers.push_back(Answer::No);
+    form.findFrom(FindRequest{QStringLiteral("PAL"), true, false});
+    QCOMPARE(s.calls.size(), std::size_t{1});
+    QCOMPARE(s.calls[0].text, QStringLiteral("Top of list reached. Continue search from bottom ?"));
+    QCOMPARE(form.selectedEntry(), 0);
+
+    // Match case: "pud" is not "PUD"; a whole round without a hit.
+    s.calls.clear();
+    s.answers.push_back(Answer::Yes);
+    form.findFrom(FindRequest{QStringLiteral("pud"), true, true});
+    QCOMPARE(s.messages(), QStringList{QStringLiteral("No matches found.")});
+    QCOMPARE(form.selectedEntry(), 0);
+
+    // Find Next repeats the last search from the selection.
+    s.calls.clear();
+    s.answers.push_back(Answer::Yes);
+    form.ActFindNext->trigger();
+    QCOMPARE(s.messages(), QStringList{QStringLiteral("No matches found.")});
+
+    // An empty search text switches Find Next off.
+    form.findFrom(FindRequest{});
+    QVERIFY(!form.ActFindNext->isEnabled());
+    QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
+}
+
+void MainWindowTest::goToRefusesValuesOutsideTheList()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("small.war", smallArchive()));
+    TMainForm& form = *rig.form;
+    form.selectEntry(2);
+    QString preset;
+    rig.services.dialogs.push_back([&](QDialog& dialog) {
+        auto& d = static_cast<TIntDlgForm&>(dialog);
+        preset = d.EdValue->text();
+        d.EdValue->setText(QStringLiteral("4"));
+        d.BtOk->click();
+        if (d.result() == QDialog::Accepted)
+            return QDialog::Accepted + 100;   // a range check that let 4 through
+        d.EdValue->setText(QStringLiteral("$3"));
+        d.BtOk->click();
+        return d.result();
+    });
+    form.ActGoTo->trigger();
+    QCOMPARE(rig.services.callsOf(Call::Dialog).at(0).text, QStringLiteral("Go to entry"));
+    QCOMPARE(preset, QStringLiteral("2"));
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Enter a value from 0 to 3.")});
+    QCOMPARE(form.selectedEntry(), 3);
+}
+
+void MainWindowTest::debugSequenceSwitchesOnAndOffAndRestartsOnAWrongKey()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    QVERIFY(!form.debugMenu()->menuAction()->isVisible());
+
+    typeKeys(form, "kwx");     // a wrong key restarts the match
+    typeKeys(form, "yrz");
+    QVERIFY(!form.debugMode());
+    typeKeys(form, "kwk");     // the first letter after a wrong one counts as the first
+    typeKeys(form, "WyRz");
+    QVERIFY(form.debugMode());
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Debug Mode activated")});
+    QVERIFY(form.debugMenu()->menuAction()->isVisible());
+    const QString kb = QString::fromStdString(form.settings().knwFile);
+    QCOMPARE(form.windowTitle(), QStringLiteral("- DEBUGMODE - Quarvane [%1] [KnwB: %2]").arg(path, kb));
+
+    typeKeys(form, "KWYRZ");
+    QVERIFY(!form.debugMode());
+    QCOMPARE(rig.services.messages().last(), QStringLiteral("Debug Mode deactivated"));
+    QVERIFY(!form.debugMenu()->menuAction()->isVisible());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [%1] [KnwB: %2]").arg(path, kb));
+}
+
+void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("x.war", extractArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    ScriptedServices& s = rig.services;
+    const QString target = qstr(rig.scratch.dir.file("out.pud"));
+
+    s.answers.push_back(Answer::Yes);
+    s.fileNames.push_back(target);
+    form.ActExtract->trigger();
+    QCOMPARE(s.calls.at(0).text, QStringLiteral("File is compressed. Decompress before saving ?"));
+    const FileRequest request = s.calls.at(1).file;
+    QCOMPARE(request.title, QStringLiteral("Save File as"));
+    QCOMPARE(request.filter, QStringLiteral("PUD files (*.pud)|*.pud|All files (*.*)|*.*"));
+    QCOMPARE(QFileInfo(request.preset).fileName(), QStringLiteral("0.pud"));
+    QVERIFY(request.confirmOverwrite);
+    QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
+
+    // No: the stream is saved as stored; the next default goes beside the last file.
+    s.calls.clear();
+    s.answers.push_back(Answer::No);
+    s.fileNames.push_back(target);
+    form.ActExtract->trigger();
+    QCOMPARE(qt::readFile(target.toStdString()).size(),
+        static_cast<std::size_t>(form.archive().entries()[0].storedSize - 4));
+
+    // An unrecognised entry: no extension, every file; and with automatic
+    // decompression no question for the compressed map.
+    s.calls.clear();
+    form.selectEntry(1);
+    s.fileNames.push_back(std::nullopt);
+    form.ActExtract->trigger();
+    QCOMPARE(s.calls.size(), std::size_t{1});
+    QCOMPARE(s.calls[0].file.filter, QStringLiteral("All files (*.*)|*.*"));
+    QCOMPARE(s.calls[0].file.preset, QDir(rig.scratch.dir.path().c_str()).filePath(QStringLiteral("1")));
+
+    s.calls.clear();
+    form.ActDecompAlways->trigger();
+    form.selectEntry(0);
+    s.fileNames.push_back(target);
+    form.ActExtract->trigger();
+    QCOMPARE(s.calls.size(), std::size_t{1});
+    QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
+    QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
+}
+
+void MainWindowTest::importReplacesThroughTheSaveLoop()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    const Bytes before = qt::readFile(path.toStdString());
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf("NEW CONTENT"));
+    const QString target = qstr(rig.scratch.dir.file("result.war"));
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    form.selectEntry(2);
+
+    QString caption;
+    rig.services.dialogs.push_back([&](QDialog& d) {
+        caption = d.windowTitle();
+        auto& f = static_cast<TImportForm&>(d);
+        f.CbCompress->setChecked(true);
+        return importWith(qstr(source), &TImportForm::RbReplace)(d);
+    });
+    rig.services.fileNames.push_back(target);
+    form.ActImport->trigger();
+
+    QCOMPARE(caption, QStringLiteral("Replace file #2 ($2)"));
+    const Call save = rig.services.callsOf(Call::SaveFile).at(0);
+    QCOMPARE(save.file.title, QStringLiteral("Import succesful. Save resulting archive as ..."));
+    QCOMPARE(save.file.preset, path);
+    QCOMPARE(entryContent(target, 2), qt::bytesOf("NEW CONTENT"));
+    QCOMPARE(entryContent(target, 3), Bytes(768, 0));
+    QCOMPARE(qt::readFile(path.toStdString()), before);
+    QVERIFY(!QFileInfo::exists(rig.scratch.env.workFile(workfile::kRebuild)));
+    QCOMPARE(form.archive().entries()[2].storedSize, 2);   // not reopened
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+
+    // A missing file: the message, and no save dialog.
+    rig.services.calls.clear();
+    rig.services.dialogs.push_back(importWith(QStringLiteral("/no/such/file"), &TImportForm::RbReplace));
+    form.ActImport->trigger();
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("File not found: /no/such/file")});
+    QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
+}
+
+void MainWindowTest::importOverTheOpenArchiveReopensIt()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf("NEW CONTENT"));
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    form.selectEntry(2);
+
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.fileNames.push_back(path);
+    form.ActImport->trigger();
+    QCOMPARE(form.archive().entries()[2].unpackedSize, 11);
+    QCOMPARE(form.fileList()->entryModel()->rowTexts(2).at(3), QStringLiteral("      11"));
+    QCOMPARE(form.selectedEntry(), 2);
+
+    // Fast Import writes in place when the content fits the entry's room.
+    qt::writeFile(source, qt::bytesOf("short"));
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace, true));
+    form.ActImport->trigger();
+    QCOMPARE(form.archive().entries()[2].unpackedSize, 5);
+    QCOMPARE(entryContent(path, 2), qt::bytesOf("short"));
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+void MainWindowTest::saveLoopRefusesTheWorkingArchive()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf("x"));
+    const QString working = rig.scratch.env.workFile(workfile::kRebuild);
+    const QString target = qstr(rig.scratch.dir.file("result.war"));
+    rig.start(path);
+
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.fileNames.push_back(working);
+    rig.services.fileNames.push_back(target);
+    rig.form->ActImport->trigger();
+    QCOMPARE(rig.services.messages(),
+        QStringList{QStringLiteral("Please select another filename. \"%1\" is used by the editor.").arg(working)});
+    QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t{2});
+    QCOMPARE(entryContent(target, 0), qt::bytesOf("x"));
+
+    // Cancelling the save dialog keeps the rebuilt archive in the working file.
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.fileNames.push_back(std::nullopt);
+    rig.form->ActImport->trigger();
+    QVERIFY(QFileInfo::exists(working));
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf("inserted"));
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    form.selectEntry(2);
+
+    // Insert after #2: the question names #3 as the first to move; No does nothing.
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbAfter));
+    rig.services.answers.push_back(Answer::No);
+    form.ActImport->trigger();
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, TImportForm::insertWarning(2, false));
+    QVERIFY(TImportForm::insertWarning(2, false).contains(QStringLiteral("#3")));
+    QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
+
+    // Yes, saved over the open archive: five entries, the new one at #3.
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbAfter));
+    rig.services.answers.push_back(Answer::Yes);
+    rig.services.fileNames.push_back(path);
+    form.ActImport->trigger();
+    QCOMPARE(form.archive().entries().size(), std::size_t{5});
+    QCOMPARE(entryContent(path, 3), qt::bytesOf("inserted"));
+
+    // Delete #3 again, with the question and its note.
+    rig.services.calls.clear();
+    form.selectEntry(3);
+    rig.services.answers.push_back(Answer::Yes);
+    rig.services.fileNames.push_back(path);
+    form.ActDelete->trigger();
+    const Call question = rig.services.callsOf(Call::Question).at(0);
+    QCOMPARE(question.text, QStringLiteral("Really delete selected file ?"));
+    QCOMPARE(question.detail, TImportForm::deleteWarning(3));
+    QCOMPARE(rig.services.callsOf(Call::SaveFile).at(0).file.title,
+        QStringLiteral("Deletion succesful. Save resulting archive as ..."));
+    QCOMPARE(form.archive().entries().size(), std::size_t{4});
+    QCOMPARE(entryContent(path, 3), Bytes(768, 0));
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+void MainWindowTest::playingHandsTheExtractedFileToThePlayers()
+{
+    MainWindowRig rig;
+    rig.writeSettings("[Environment]\nSmkPlayOpts=-fullscreen \"a b\";rm\n");
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    ScriptedServices& s = rig.services;
+    const QString temp = rig.scratch.env.workFile(workfile::kTemp);
+
+    form.archive().entries()[3].kind = EntryType::Wav;
+    form.selectEntry(3);
+    QTest::keyClick(form.fileList(), Qt::Key_Return);
+    QCOMPARE(s.callsOf(Call::PlayWave).size(), std::size_t{1});
+    QCOMPARE(s.callsOf(Call::PlayWave)[0].text, temp);
+    QCOMPARE(qt::readFile(temp.toStdString()), Bytes(768, 0));
+
+    // The Smacker player: program and options from the settings, given as
+    // an argument list; a start failure in the player's words.
+    const QString player = qstr(rig.scratch.dir.file("no-such-dir/smackplay"));
+    form.ActPaths->setEnabled(true);
+    s.dialogs.push_back([&](QDialog& d) {
+        static_cast<TPathsForm&>(d).EdSmk->setText(player);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    form.ActPaths->trigger();
+    QCOMPARE(QString::fromStdString(form.settings().smkPlay), player);
+    form.archive().entries()[0].kind = EntryType::Smk;
+    form.selectEntry(0);
+    QVERIFY(form.ActPlayAnim->isEnabled());
+    s.startSucceeds = false;
+    QTest::keyClick(form.fileList(), Qt::Key_Space);
+    const Call start = s.callsOf(Call::Start).at(0);
+    QCOMPARE(start.text, player);
+    QCOMPARE(start.arguments, (QStringList{temp, QStringLiteral("-fullscreen"), QStringLiteral("a b;rm")}));
+    QCOMPARE(s.messages(), QStringList{QStringLiteral("Path not found")});
+}
+
+void MainWindowTest::mainWinIsRestoredAndBrokenValuesFallBack()
+{
+    {
+        MainWindowRig rig;
+        rig.writeSettings("[Environment]\nMainWin=10/20/640/480/X\n");
+        rig.start();
+        QTRY_VERIFY(rig.form->isMaximized());
+        QCOMPARE(rig.form->normalGeometry(), QRect(10, 20, 640, 480));
+    }
+    {
+        MainWindowRig rig;
+        rig.writeSettings("[Environment]\nMainWin=10/2x/640/480/X\n");
+        rig.start();
+        const WindowPlacement design = TMainForm::kDesignPlacement;
+        QVERIFY(!rig.form->isMaximized());
+        QCOMPARE(rig.form->geometry(), QRect(design.left, design.top, design.width, design.height));
+    }
+}
+
+void MainWindowTest::settingsAndWorkingFilesAtExit()
+{
+    MainWindowRig rig;
+    rig.writeSettings("; mine\n[Options]\nDecompAlways=1\n");
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    QVERIFY(rig.form->ActDecompAlways->isChecked());
+    rig.form->ActAutoloadKnw->trigger();
+    rig.form->setGeometry(30, 40, 700, 500);
+    const QString temp = rig.scratch.env.workFile(workfile::kTemp);
+    qt::writeFile(temp.toStdString(), qt::bytesOf("t"));
+    rig.stop();
+
+    const IniFile ini = IniFile::load(rig.scratch.env.settingsFile.toStdString());
+    QCOMPARE(ini.toString().rfind("; mine", 0), std::size_t{0});
+    QCOMPARE(ini.value("Options", "AutoloadKnwB").value_or(""), std::string("1"));
+    QCOMPARE(ini.value("Environment", "MainWin").value_or(""), std::string("30/40/700/500/N"));
+    QCOMPARE(ini.value("Recent", "File1").value_or(""), path.toStdString());
+    QVERIFY(!QFileInfo::exists(temp));
+
+    // In debug mode the working files stay.
+    rig.start(path);
+    QCOMPARE(QString::fromStdString(rig.form->settings().recentArchives.at(0)), path);
+    typeKeys(*rig.form, "kwyrz");
+    qt::writeFile(temp.toStdString(), qt::bytesOf("t"));
+    rig.stop();
+    QVERIFY(QFileInfo::exists(temp));
+}
+
+void MainWindowTest::screenshotOfTheMainWindow()
+{
+    const QString demo = QStringLiteral(QUARVANE_BUILD_DIR "/demo.war");
+    const QString knowledgeBase = QDir::cleanPath(QStringLiteral(QUARVANE_TEST_DATA "/../../data/Dav131.knw"));
+    if (!QFileInfo::exists(demo))
+        QSKIP("the demo archive is made by the build; build the quarvane_demo target first");
+    MainWindowRig rig;
+    rig.writeSettings("[Options]\nAutoloadKnwB=1\n[Environment]\nKnwFile=" + knowledgeBase.toStdString()
+        + "\nMainWin=0/0/1000/560/N\n");
+    rig.start(demo);
+    TMainForm& form = *rig.form;
+    QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
+    form.selectEntry(2);
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(QUARVANE_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(form.grab().save(folder + QStringLiteral("/main-window.png")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

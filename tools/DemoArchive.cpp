@@ -1,0 +1,399 @@
+#include "DemoArchive.h"
+
+#include "archive/Rebuild.h"
+#include "archive/WarArchive.h"
+#include "base/ByteReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quarvane::demo {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+// The bytes at a slot's offset (entry header included, if it has one), or
+// nullopt for a slot without data.
+using Slot = std::optional<Bytes>;
+
+constexpr std::uint16_t kWord6 = 0;
+
+// Palette: 256 colours of three components, each 0–63 as the game keeps them.
+constexpr int kPaletteColours = 256;
+constexpr int kMaxComponent = 63;
+constexpr int kShadesPerRamp = 16;
+constexpr int kHueRamps = 15;              // rows 1–15; row 0 is grey
+constexpr double kRampSaturation = 0.75;
+constexpr int kFullColourShade = 9;        // darker below, tinted towards white above
+constexpr double kMaxTint = 0.7;
+
+// The rings picture.
+constexpr int kPictureWidth = 96;
+constexpr int kPictureHeight = 64;
+constexpr double kRingWidth = 5.0;
+constexpr double kRingsRadius = 30.5;
+constexpr int kTubeShades = 10;            // shade drop from a ring's middle to its edges
+constexpr int kRingHueStep = 2;            // ramps between neighbouring rings: a rainbow from red to purple
+
+// The chime: 8-bit mono PCM.
+constexpr std::uint32_t kSampleRate = 11025;
+constexpr std::uint32_t kChimeSamples = kSampleRate * 2 / 5;   // 0.4 s
+constexpr double kDingHz = 1318.51;        // E6
+constexpr double kDongHz = 1046.50;        // C6
+constexpr double kDongStart = 0.15;        // seconds
+constexpr double kToneDecay = 0.12;        // seconds to fall to 1/e
+constexpr double kAttack = 0.005;          // seconds of rise, so the start does not click
+constexpr double kFadeOut = 0.1;           // final seconds faded to silence
+constexpr double kToneLevel = 0.45;        // both tones together stay below full scale
+constexpr int kSilence = 128;
+constexpr int kFullScale = 127;
+constexpr std::uint16_t kPcmFormat = 1;
+constexpr std::uint16_t kMono = 1;
+constexpr std::uint16_t kBitsPerSample = 8;
+constexpr std::uint32_t kFmtChunkSize = 16;
+constexpr std::uint32_t kRiffOverhead = 36;   // "WAVE", the fmt chunk and the data chunk header
+constexpr std::uint32_t kBitsPerByte = 8;
+
+// The map.
+constexpr std::string_view kMapType{"WAR2 MAP\0\0", 10};
+constexpr std::uint16_t kMapVersion = 0x13;
+constexpr std::size_t kMapDescriptionSize = 32;
+constexpr std::string_view kMapDescription = "Quarvane demo map";
+
+// The short stubs of the kinds the program only recognises by their start.
+constexpr std::size_t kStubPadding = 12;
+constexpr std::size_t kFormTypeSize = 4;    // "XDIR", counted in the FORM length
+
+// The cursor.
+constexpr std::uint16_t kCursorSize = 16;
+constexpr std::uint8_t kTransparent = 0;
+constexpr std::uint8_t kCursorOutline = 1;    // the darkest grey after black
+constexpr std::uint8_t kCursorFill = 15;      // white
+
+// The long text.
+constexpr int kLongTextLines = 80;
+
+void put(ByteWriter& out, std::string_view text)
+{
+    out.bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void putU32be(ByteWriter& out, std::uint32_t v)
+{
+    out.u8(static_cast<std::uint8_t>(v >> 24));
+    out.u8(static_cast<std::uint8_t>(v >> 16));
+    out.u8(static_cast<std::uint8_t>(v >> 8));
+    out.u8(static_cast<std::uint8_t>(v));
+}
+
+std::uint8_t component(double unit)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(unit, 0.0, 1.0) * kMaxComponent));
+}
+
+// A colour of the given hue (degrees) at kRampSaturation and full value.
+std::array<double, 3> hueColour(double hue)
+{
+    const double h = hue / 60.0;
+    const double x = 1.0 - std::abs(std::fmod(h, 2.0) - 1.0);
+    std::array<double, 3> rgb{};
+    switch (static_cast<int>(h)) {
+    case 0: rgb = {1, x, 0}; break;
+    case 1: rgb = {x, 1, 0}; break;
+    case 2: rgb = {0, 1, x}; break;
+    case 3: rgb = {0, x, 1}; break;
+    case 4: rgb = {x, 0, 1}; break;
+    default: rgb = {1, 0, x}; break;
+    }
+    for (double& c : rgb)
+        c = 1.0 - kRampSaturation * (1.0 - c);
+    return rgb;
+}
+
+// Sixteen rows of sixteen shades: row 0 a grey ramp from black to white,
+// rows 1–15 one hue each, round the colour wheel, from dark through the
+// full colour to a pale tint.
+Bytes palette()
+{
+    ByteWriter out;
+    for (int shade = 0; shade < kShadesPerRamp; ++shade) {
+        const std::uint8_t grey = component(static_cast<double>(shade) / (kShadesPerRamp - 1));
+        out.bytes(std::array{grey, grey, grey});
+    }
+    for (int ramp = 0; ramp < kHueRamps; ++ramp) {
+        const auto base = hueColour(360.0 * ramp / kHueRamps);
+        for (int shade = 0; shade < kShadesPerRamp; ++shade) {
+            for (const double c : base) {
+                if (shade <= kFullColourShade)
+                    out.u8(component(c * (shade + 1) / (kFullColourShade + 1)));
+                else
+                    out.u8(component(c + (1.0 - c) * kMaxTint * (shade - kFullColourShade)
+                        / (kShadesPerRamp - 1 - kFullColourShade)));
+            }
+        }
+    }
+    return out.take();
+}
+
+// Concentric rings, shaded tubes in rainbow order, on a dark grey
+// background that lightens towards the bottom.
+Bytes ringsPicture()
+{
+    ByteWriter out;
+    out.u16le(kPictureWidth);
+    out.u16le(kPictureHeight);
+    const double cx = (kPictureWidth - 1) / 2.0;
+    const double cy = (kPictureHeight - 1) / 2.0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            if (d >= kRingsRadius) {
+                out.u8(static_cast<std::uint8_t>(1 + 4 * y / kPictureHeight));
+                continue;
+            }
+            const int ring = static_cast<int>(d / kRingWidth);
+            const double across = d / kRingWidth - ring;   // 0 at the inner edge, 1 at the outer
+            const int shade = kShadesPerRamp - 1 - static_cast<int>(std::lround(std::abs(across - 0.5) * 2 * kTubeShades));
+            const int row = 1 + ring * kRingHueStep % kHueRamps;
+            out.u8(static_cast<std::uint8_t>(row * kShadesPerRamp + shade));
+        }
+    }
+    return out.take();
+}
+
+// One struck tone: a quick rise, then an exponential decay.
+double tone(double t, double start, double hz)
+{
+    if (t < start)
+        return 0.0;
+    const double age = t - start;
+    const double envelope = std::min(1.0, age / kAttack) * std::exp(-age / kToneDecay);
+    return envelope * std::sin(2.0 * std::numbers::pi * hz * age);
+}
+
+// A two-tone "ding-dong" as a RIFF WAVE file, faded to silence at its end.
+Bytes chimeSound()
+{
+    ByteWriter out;
+    put(out, "RIFF");
+    out.u32le(kRiffOverhead + kChimeSamples);
+    put(out, "WAVE");
+    put(out, "fmt ");
+    out.u32le(kFmtChunkSize);
+    out.u16le(kPcmFormat);
+    out.u16le(kMono);
+    out.u32le(kSampleRate);
+    out.u32le(kSampleRate * kMono * kBitsPerSample / kBitsPerByte);
+    out.u16le(kMono * kBitsPerSample / kBitsPerByte);
+    out.u16le(kBitsPerSample);
+    put(out, "data");
+    out.u32le(kChimeSamples);
+    const double length = static_cast<double>(kChimeSamples) / kSampleRate;
+    for (std::uint32_t i = 0; i < kChimeSamples; ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double fade = std::min(1.0, (length - t) / kFadeOut);
+        const double v = kToneLevel * (tone(t, 0.0, kDingHz) + tone(t, kDongStart, kDongHz)) * fade;
+        out.u8(static_cast<std::uint8_t>(std::clamp<long>(kSilence + std::lround(v * kFullScale), 0, 255)));
+    }
+    return out.take();
+}
+
+void mapChunk(ByteWriter& out, std::string_view name, std::span<const std::uint8_t> data)
+{
+    put(out, name);
+    out.u32le(static_cast<std::uint32_t>(data.size()));
+    out.bytes(data);
+}
+
+// The start of a map file: its type, version and description chunks.
+Bytes demoMap()
+{
+    ByteWriter type;
+    put(type, kMapType);
+    ByteWriter version;
+    version.u16le(kMapVersion);
+    Bytes description(kMapDescriptionSize, 0);
+    std::copy(kMapDescription.begin(), kMapDescription.end(), description.begin());
+
+    ByteWriter out;
+    mapChunk(out, "TYPE", type.data());
+    mapChunk(out, "VER ", version.data());
+    mapChunk(out, "DESC", description);
+    return out.take();
+}
+
+// A text table: a count, one offset per text (from the start of the
+// table), then the texts, each ending in a zero byte.
+Bytes textTable()
+{
+    constexpr std::array<std::string_view, 4> kTexts = {
+        "Welcome to Quarvane.",
+        "This archive was made while the program was built.",
+        "Double-click an entry to open it.",
+        "Have fun exploring!",
+    };
+    ByteWriter out;
+    out.u16le(static_cast<std::uint16_t>(kTexts.size()));
+    std::size_t at = sizeof(std::uint16_t) * (1 + kTexts.size());
+    for (const std::string_view text : kTexts) {
+        out.u16le(static_cast<std::uint16_t>(at));
+        at += text.size() + 1;
+    }
+    for (const std::string_view text : kTexts) {
+        put(out, text);
+        out.u8(0);
+    }
+    return out.take();
+}
+
+Bytes fontStub()
+{
+    ByteWriter out;
+    put(out, "FONT");
+    out.bytes(Bytes(kStubPadding, 0));
+    return out.take();
+}
+
+// An XMI music header: an IFF "FORM" of type "XDIR" holding only padding.
+Bytes xmiStub()
+{
+    ByteWriter out;
+    put(out, "FORM");
+    putU32be(out, static_cast<std::uint32_t>(kFormTypeSize + kStubPadding));
+    put(out, "XDIR");
+    out.bytes(Bytes(kStubPadding, 0));
+    return out.take();
+}
+
+Bytes smackerStub()
+{
+    ByteWriter out;
+    put(out, "SMK2");
+    out.bytes(Bytes(kStubPadding, 0));
+    return out.take();
+}
+
+// A 16×16 arrow pointer with its hot spot at the tip.
+Bytes arrowCursor()
+{
+    constexpr std::array<std::string_view, kCursorSize> kArrow = {
+        "#...............",
+        "##..............",
+        "#o#.............",
+        "#oo#............",
+        "#ooo#...........",
+        "#oooo#..........",
+        "#ooooo#.........",
+        "#oooooo#........",
+        "#ooooooo#.......",
+        "#oooooooo#......",
+        "#ooooo#####.....",
+        "#oo#oo#.........",
+        "#o#.#oo#........",
+        "##..#oo#........",
+        "#....#oo#.......",
+        ".....####.......",
+    };
+    ByteWriter out;
+    out.u16le(0);   // hot spot x
+    out.u16le(0);   // hot spot y
+    out.u16le(kCursorSize);
+    out.u16le(kCursorSize);
+    for (const std::string_view row : kArrow)
+        for (const char c : row)
+            out.u8(c == '#' ? kCursorOutline : c == 'o' ? kCursorFill : kTransparent);
+    return out.take();
+}
+
+// Numbered lines of plain text, repetitive enough to compress well.
+Bytes longText()
+{
+    ByteWriter out;
+    for (int line = 1; line <= kLongTextLines; ++line) {
+        std::array<char, 64> text{};
+        const int n = std::snprintf(text.data(), text.size(), "Quarvane demo archive. Line %02d of %d.\n", line,
+            kLongTextLines);
+        put(out, std::string_view(text.data(), static_cast<std::size_t>(n)));
+    }
+    return out.take();
+}
+
+Slot entryOf(std::span<const std::uint8_t> content, bool compress)
+{
+    const NewEntry entry = makeNewEntry(content, compress);
+    ByteWriter out;
+    out.u32le(entry.header);
+    out.bytes(entry.data);
+    return out.take();
+}
+
+Slot stored(std::span<const std::uint8_t> content)
+{
+    return entryOf(content, false);
+}
+
+Slot compressed(std::span<const std::uint8_t> content)
+{
+    return entryOf(content, true);
+}
+
+// An archive file: id, slot count, a zero word, the offset table, then the
+// slots' bytes in table order.
+Bytes assemble(const std::vector<Slot>& slots)
+{
+    ByteWriter out;
+    out.u32le(kArchiveId);
+    out.u16le(static_cast<std::uint16_t>(slots.size()));
+    out.u16le(kWord6);
+    auto offset = static_cast<std::uint32_t>(war::kOffsetTableStart + war::kOffsetSize * slots.size());
+    for (const Slot& slot : slots) {
+        out.u32le(slot ? offset : war::kNoData);
+        if (slot)
+            offset += static_cast<std::uint32_t>(slot->size());
+    }
+    for (const Slot& slot : slots)
+        if (slot)
+            out.bytes(*slot);
+    return out.take();
+}
+
+Bytes nestedArchive()
+{
+    const std::string first = "First entry of the nested archive.\n";
+    const std::string second = "Second entry of the nested archive.\n";
+    return assemble({
+        stored(std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size())),
+        stored(std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size())),
+    });
+}
+
+} // namespace
+
+std::vector<std::uint8_t> makeDemoArchive()
+{
+    std::vector<Slot> slots;
+    slots.push_back(stored(palette()));
+    slots.push_back(compressed(ringsPicture()));
+    slots.push_back(stored(chimeSound()));
+    slots.push_back(compressed(demoMap()));
+    slots.push_back(stored(textTable()));
+    slots.push_back(stored(fontStub()));
+    slots.push_back(stored(xmiStub()));
+    slots.push_back(stored(smackerStub()));
+    slots.push_back(std::nullopt);
+    // Two bytes and no entry header: the next entry starts right after them.
+    slots.push_back(Bytes{'Q', 'V'});
+    slots.push_back(stored(arrowCursor()));
+    slots.push_back(compressed(longText()));
+    slots.push_back(stored(nestedArchive()));
+    return assemble(slots);
+}
+
+} // namespace quarvane::demo
