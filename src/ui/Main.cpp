@@ -58,6 +58,7 @@ constexpr int kFileMenuTopic = 10;
 constexpr int kEditMenuTopic = 20;
 constexpr int kOptionsMenuTopic = 30;
 constexpr int kToolsMenuTopic = 40;
+constexpr const char* kHelpTopicProperty = "helpTopic";
 
 QString qs(const std::string& text)
 {
@@ -108,6 +109,8 @@ TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* pare
 
     mStatusLabel = new QLabel;
     statusBar()->addWidget(mStatusLabel, 1);
+    mCountLabel = new QLabel;
+    statusBar()->addPermanentWidget(mCountLabel);
 
     readSettingsFile();
     createActions();
@@ -117,6 +120,8 @@ TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* pare
     mImport = new TImportForm(mServices, mEnv, *this, this);
     mPaths = new TPathsForm(mServices, this);
     mAbout = new TAboutForm(this);
+    mImport->setProperty(kHelpTopicProperty, TImportForm::kHelpTopic);
+    mPaths->setProperty(kHelpTopicProperty, TPathsForm::kHelpTopic);
 
     MenuDebug->menuAction()->setVisible(false);
     qApp->installEventFilter(this);
@@ -326,7 +331,7 @@ void TMainForm::createMenus()
     const std::pair<QMenu*, int> menuTopics[] = {{MenuFile, kFileMenuTopic}, {MenuEdit, kEditMenuTopic},
         {MenuOptions, kOptionsMenuTopic}, {MenuTools, kToolsMenuTopic}};
     for (const auto& [menu, topic] : menuTopics)
-        menu->setProperty("helpTopic", topic);
+        menu->setProperty(kHelpTopicProperty, topic);
 }
 
 void TMainForm::createToolBar()
@@ -429,6 +434,10 @@ void TMainForm::updateActions()
     ActGoTo->setEnabled(context.selected);
     ActFindNext->setEnabled(context.selected && mFindEntered);
     ActStats->setEnabled(mArchive.isOpen());
+    const auto count = mArchive.entries().size();
+    mCountLabel->setText(count == 0 && !mArchive.isOpen() ? QString()
+                         : count == 1                     ? QStringLiteral("1 entry")
+                                                          : QStringLiteral("%1 entries").arg(count));
 }
 
 void TMainForm::rebuildRecentMenu()
@@ -571,24 +580,39 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
+    const bool keyPress = event->type() == QEvent::KeyPress;
+    if (!(keyPress || event->type() == QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+
+    // F1 in an open menu or in a dialog shows that menu's or dialog's help;
+    // elsewhere the main window's own shortcut shows topic 1. Taking the
+    // shortcut override keeps that shortcut from answering first.
+    if (key->key() == Qt::Key_F1) {
+        for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+            const QVariant topic = w->property(kHelpTopicProperty);
+            if (!topic.isValid())
+                continue;
+            if (!keyPress) {
+                event->accept();
+                return false;
+            }
+            mServices.showHelp(w, qs(mSettings.helpFile), topic.toInt());
+            return true;
+        }
+    }
+
+    if (keyPress) {
         // A key travels from the focused control up to its parents; it is
         // counted once, where it first arrives.
         QWidget* first = QApplication::focusWidget();
         if (!first || first->window() != this)
             first = focusWidget() ? focusWidget() : this;
         if (widget == first && widget->window() == this) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
+            const QString text = key->text();
             if (text.size() == 1 && text[0].isPrint())
                 debugKey(text[0]);
-        }
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && widget->inherits("QMenu")) {
-            const QVariant topic = widget->property("helpTopic");
-            if (topic.isValid()) {
-                mServices.showHelp(this, qs(mSettings.helpFile), topic.toInt());
-                return true;
-            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -187,6 +187,7 @@ private:
     EntryListModel* mModel;
     TFileList* FileList;
     QLabel* mStatusLabel;
+    QLabel* mCountLabel;
     QMenu* MenuFile;
     QMenu* MenuEdit;
     QMenu* MenuSelectKnw;

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -96,6 +97,9 @@ private slots:
     void saveLoopRefusesTheWorkingArchive();
     void insertAndDeleteWarnThatNumbersShift();
     void playingHandsTheExtractedFileToThePlayers();
+    void knowledgeBaseSectionsAutoloadAndUnknownCodes();
+    void statsFileFromTheDebugMenu();
+    void helpOpensAtTheTopicOfWhereF1WasPressed();
     void mainWinIsRestoredAndBrokenValuesFallBack();
     void settingsAndWorkingFilesAtExit();
     void screenshotOfTheMainWindow();
@@ -541,6 +545,92 @@ void MainWindowTest::playingHandsTheExtractedFileToThePlayers()
     QCOMPARE(start.text, player);
     QCOMPARE(start.arguments, (QStringList{temp, QStringLiteral("-fullscreen"), QStringLiteral("a b;rm")}));
     QCOMPARE(s.messages(), QStringList{QStringLiteral("Path not found")});
+}
+
+void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
+{
+    MainWindowRig rig;
+    const std::string kb = rig.scratch.dir.file("names.knw");
+    qt::writeFile(kb, qt::bytesOf("KNWB\n[SMALL.WAR]\n0=PUD,My map\n1=XYZ,not a code\n3=PAL,My palette\n"
+                                  "[other.war]\n0=WAV,Other\n"));
+    rig.writeSettings("[Options]\nAutoloadKnwB=1\n[Environment]\nKnwFile=" + kb + "\n");
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    auto description = [&](int row) { return form.fileList()->entryModel()->rowTexts(row).at(5); };
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [%1] [KnwB: %2]").arg(path, qstr(kb)));
+    QCOMPARE(description(0), QStringLiteral("My map"));
+    QCOMPARE(description(3), QStringLiteral("My palette"));
+    QCOMPARE(rig.services.messages(),
+        QStringList{QStringLiteral("1 or more unknown entries were encountered in the knowledge base (and ignored).")});
+    QStringList captions;
+    QStringList checked;
+    for (QAction* a : form.sectionMenu()->actions()) {
+        captions << a->text();
+        if (a->isChecked())
+            checked << a->text();
+    }
+    QCOMPARE(captions, (QStringList{"<none>", "SMALL.WAR", "other.war"}));
+    QCOMPARE(checked, QStringList{"SMALL.WAR"});
+
+    // Another section: every entry first gets its detection result back.
+    form.sectionMenu()->actions().at(2)->trigger();
+    QCOMPARE(description(0), QStringLiteral("Other"));
+    QCOMPARE(form.archive().entries()[0].kind, EntryType::Wav);
+    QCOMPARE(description(3), QStringLiteral("guess: PAL (image palette)"));
+    form.sectionMenu()->actions().at(0)->trigger();
+    QCOMPARE(description(0), QStringLiteral("guess: PUD Level"));
+    QVERIFY(form.sectionMenu()->actions().at(0)->isChecked());
+
+    // A file that is not a knowledge base.
+    rig.services.calls.clear();
+    rig.services.fileNames.push_back(path);
+    form.ActLoadKnw->trigger();
+    QCOMPARE(rig.services.calls.at(0).file.filter, QStringLiteral("Knowledge Base (*.knw)|*.knw|All files (*.*)|*.*"));
+    QCOMPARE(rig.services.messages(),
+        QStringList{QStringLiteral("Error reading file \"%1\" : This is not a knowledge base.\n"
+                                   "Last line processed in knowledge base was #1").arg(path)});
+}
+
+void MainWindowTest::statsFileFromTheDebugMenu()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    typeKeys(form, "kwyrz");
+    const std::string target = rig.scratch.dir.file("stats.txt");
+    rig.services.calls.clear();
+    rig.services.fileNames.push_back(qstr(target));
+    rig.services.answers.push_back(Answer::Yes);
+    form.ActStats->trigger();
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, QStringLiteral("Detailed?"));
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("done")});
+    const Bytes text = qt::readFile(target);
+    const std::string content(text.begin(), text.end());
+    QVERIFY(content.rfind("# stats for \"" + path.toStdString() + "\"", 0) == 0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("3"));   // the last entry read, as progress
+}
+
+void MainWindowTest::helpOpensAtTheTopicOfWhereF1WasPressed()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("small.war", smallArchive()));
+    TMainForm& form = *rig.form;
+    form.ActHelpTopics->trigger();
+    rig.services.dialogs.push_back([](QDialog& d) {
+        QTest::keyClick(&d, Qt::Key_F1);
+        return int(QDialog::Rejected);
+    });
+    form.ActImport->trigger();
+    QTest::keyClick(form.menuBar()->actions().at(0)->menu(), Qt::Key_F1);
+    const auto help = rig.services.callsOf(Call::Help);
+    QCOMPARE(help.size(), std::size_t{3});
+    QCOMPARE(help[0].topic, 1);
+    QCOMPARE(help[1].topic, 20);
+    QCOMPARE(help[2].topic, 10);
+    QCOMPARE(help[0].text, QString::fromStdString(form.settings().helpFile));
 }
 
 void MainWindowTest::mainWinIsRestoredAndBrokenValuesFallBack()
