@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -137,6 +138,33 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
                         .arg(rig.scratch.env.workFile("missing.war"))});
     QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [Untitled]"));
     QVERIFY(!form.ActExtract->isEnabled());
+
+    // An archive without entries: nothing selected, and neither Find nor Go to asks anything.
+    rig.services.calls.clear();
+    const QString empty = rig.writeArchive("empty.war", qt::buildArchive({}));
+    form.openArchive(empty);
+    QCOMPARE(form.fileList()->entryModel()->rowCount(), 0);
+    QCOMPARE(form.selectedEntry(), -1);
+    form.ActFind->trigger();
+    form.ActGoTo->trigger();
+    QVERIFY(rig.services.calls.empty());
+
+    // A dropped file opens; the recent archives offer both, newest first.
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QTRY_COMPARE(qstr(form.archive().path()), path);
+    delete mime;
+    const QList<QAction*> recent = form.recentMenu()->actions();
+    QCOMPARE(recent.size(), 2);
+    QVERIFY(recent[0]->text().endsWith(path));
+    QVERIFY(recent[1]->text().endsWith(empty));
+    recent[1]->trigger();
+    QCOMPARE(qstr(form.archive().path()), empty);
 }
 
 void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()
