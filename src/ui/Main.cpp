@@ -133,7 +133,8 @@ TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* pare
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
-    if (!mShownOnce || isVisible())
+    // A window that was never shown keeps the placement it read.
+    if (mShownOnce && isVisible())
         recordPlacement();
     writeSettingsFile();
     if (!mDebugMode)
