@@ -775,6 +775,13 @@ QString TMainForm::extractToTemp(const TWarEntry& entry, bool decode)
     return temp;
 }
 
+bool TMainForm::askDecompress(const TWarEntry& entry, const char* question)
+{
+    if (!entry.isCompressed())
+        return false;
+    return mSettings.decompAlways || mServices.question(this, qs(question), Buttons::YesNo) == Answer::Yes;
+}
+
 void TMainForm::dispatchSelected()
 {
     updateActions();
@@ -800,11 +807,7 @@ void TMainForm::extractClicked()
     const TWarEntry* entry = selected();
     if (!entry)
         return;
-    bool decode = false;
-    if (entry->isCompressed()) {
-        decode = mSettings.decompAlways
-            || mServices.question(this, qs(kDecompressBeforeSaving), Buttons::YesNo) == Answer::Yes;
-    }
+    const bool decode = askDecompress(*entry, kDecompressBeforeSaving);
     FileRequest request;
     request.title = qs(kSaveFileTitle);
     request.filter = qs(extract::filter(entry->kind));
@@ -917,11 +920,7 @@ void TMainForm::showDumpClicked()
     const TWarEntry* entry = selected();
     if (!entry)
         return;
-    bool decode = false;
-    if (entry->isCompressed()) {
-        decode = mSettings.decompAlways
-            || mServices.question(this, qs(kDecompressBeforeDump), Buttons::YesNo) == Answer::Yes;
-    }
+    const bool decode = askDecompress(*entry, kDecompressBeforeDump);
     const QString temp = extractToTemp(*entry, decode);
     if (temp.isEmpty())
         return;

@@ -167,6 +167,9 @@ private:
     // Extracts the selected entry to "Quarvane.tmp"; empty on failure (the
     // error was shown).
     QString extractToTemp(const TWarEntry& entry, bool decode);
+    // Whether to decode a compressed entry: "Decompress automatically", or
+    // the user's answer to question. False for a stored entry.
+    bool askDecompress(const TWarEntry& entry, const char* question);
     const TWarEntry* selected() const;
     void showError(const std::exception& e);
 

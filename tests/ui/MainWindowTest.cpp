@@ -80,6 +80,18 @@ std::function<int(QDialog&)> importWith(const QString& file, QRadioButton* TImpo
     };
 }
 
+// The small archive open in the rig's window with row selected, and a file
+// to import holding text. Returns the archive's path and the file's.
+std::pair<QString, QString> startForImport(MainWindowRig& rig, const char* text, int row)
+{
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf(text));
+    rig.start(path);
+    rig.form->selectEntry(row);
+    return {path, qstr(source)};
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -403,21 +415,17 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
 void MainWindowTest::importReplacesThroughTheSaveLoop()
 {
     MainWindowRig rig;
-    const QString path = rig.writeArchive("small.war", smallArchive());
+    const auto [path, source] = startForImport(rig, "NEW CONTENT", 2);
     const Bytes before = qt::readFile(path.toStdString());
-    const std::string source = rig.scratch.dir.file("new.bin");
-    qt::writeFile(source, qt::bytesOf("NEW CONTENT"));
     const QString target = qstr(rig.scratch.dir.file("result.war"));
-    rig.start(path);
     TMainForm& form = *rig.form;
-    form.selectEntry(2);
 
     QString caption;
     rig.services.dialogs.push_back([&](QDialog& d) {
         caption = d.windowTitle();
         auto& f = static_cast<TImportForm&>(d);
         f.CbCompress->setChecked(true);
-        return importWith(qstr(source), &TImportForm::RbReplace)(d);
+        return importWith(source, &TImportForm::RbReplace)(d);
     });
     rig.services.fileNames.push_back(target);
     form.ActImport->trigger();
@@ -444,14 +452,10 @@ void MainWindowTest::importReplacesThroughTheSaveLoop()
 void MainWindowTest::importOverTheOpenArchiveReopensIt()
 {
     MainWindowRig rig;
-    const QString path = rig.writeArchive("small.war", smallArchive());
-    const std::string source = rig.scratch.dir.file("new.bin");
-    qt::writeFile(source, qt::bytesOf("NEW CONTENT"));
-    rig.start(path);
+    const auto [path, source] = startForImport(rig, "NEW CONTENT", 2);
     TMainForm& form = *rig.form;
-    form.selectEntry(2);
 
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(path);
     form.ActImport->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 11);
@@ -459,8 +463,8 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     QCOMPARE(form.selectedEntry(), 2);
 
     // Fast Import writes in place when the content fits the entry's room.
-    qt::writeFile(source, qt::bytesOf("short"));
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace, true));
+    qt::writeFile(source.toStdString(), qt::bytesOf("short"));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace, true));
     form.ActImport->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 5);
     QCOMPARE(entryContent(path, 2), qt::bytesOf("short"));
@@ -470,14 +474,11 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
 void MainWindowTest::saveLoopRefusesTheWorkingArchive()
 {
     MainWindowRig rig;
-    const QString path = rig.writeArchive("small.war", smallArchive());
-    const std::string source = rig.scratch.dir.file("new.bin");
-    qt::writeFile(source, qt::bytesOf("x"));
+    const auto [path, source] = startForImport(rig, "x", 0);
     const QString working = rig.scratch.env.workFile(workfile::kRebuild);
     const QString target = qstr(rig.scratch.dir.file("result.war"));
-    rig.start(path);
 
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(working);
     rig.services.fileNames.push_back(target);
     rig.form->ActImport->trigger();
@@ -487,7 +488,7 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
     QCOMPARE(entryContent(target, 0), qt::bytesOf("x"));
 
     // Cancelling the save dialog keeps the rebuilt archive in the working file.
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(std::nullopt);
     rig.form->ActImport->trigger();
     QVERIFY(QFileInfo::exists(working));
@@ -497,15 +498,11 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
 void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
 {
     MainWindowRig rig;
-    const QString path = rig.writeArchive("small.war", smallArchive());
-    const std::string source = rig.scratch.dir.file("new.bin");
-    qt::writeFile(source, qt::bytesOf("inserted"));
-    rig.start(path);
+    const auto [path, source] = startForImport(rig, "inserted", 2);
     TMainForm& form = *rig.form;
-    form.selectEntry(2);
 
     // Insert after #2: the question names #3 as the first to move; No does nothing.
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbAfter));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.answers.push_back(Answer::No);
     form.ActImport->trigger();
     QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, TImportForm::insertWarning(2, false));
@@ -513,7 +510,7 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
 
     // Yes, saved over the open archive: five entries, the new one at #3.
-    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbAfter));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.answers.push_back(Answer::Yes);
     rig.services.fileNames.push_back(path);
     form.ActImport->trigger();
