@@ -81,6 +81,7 @@ void TImportForm::prepare(const QString& archivePath, int entryNumber, int entry
     mEntryCount = entryCount;
     mDeleting = false;
     mReplaced = false;
+    setResult(QDialog::Rejected);
     updateCaption();
 }
 

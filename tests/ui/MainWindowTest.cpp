@@ -3,6 +3,7 @@
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
+#include "base/Error.h"
 #include "base/File.h"
 #include "base/Ini.h"
 #include "ui/FileListView.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -113,6 +115,7 @@ private slots:
     void knowledgeBaseSectionsAutoloadAndUnknownCodes();
     void statsFileFromTheDebugMenu();
     void helpOpensAtTheTopicOfWhereF1WasPressed();
+    void progressWindowCancelUnwindsTheOperation();
     void mainWinIsRestoredAndBrokenValuesFallBack();
     void settingsAndWorkingFilesAtExit();
     void screenshotOfTheMainWindow();
@@ -468,6 +471,22 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     form.ActImport->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 5);
     QCOMPARE(entryContent(path, 2), qt::bytesOf("short"));
+
+    // Content that does not fit: the message, the dialog stays, the file is untouched.
+    const Bytes before = qt::readFile(path.toStdString());
+    qt::writeFile(source.toStdString(), Bytes(100, 'x'));
+    int result = -1;
+    rig.services.dialogs.push_back([&](QDialog& d) {
+        result = importWith(source, &TImportForm::RbReplace, true)(d);
+        return int(QDialog::Rejected);
+    });
+    form.ActImport->trigger();
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(rig.services.messages().last(),
+        QStringLiteral("Entry in \"%1\" is too small for direct save. Do a regular import (uncompressed), "
+                       "then try again.").arg(path));
+    QCOMPARE(qt::readFile(path.toStdString()), before);
+    QVERIFY2(!QApplication::overrideCursor(), "the wait cursor is gone after every action");
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
 }
 
@@ -656,6 +675,42 @@ void MainWindowTest::helpOpensAtTheTopicOfWhereF1WasPressed()
     QCOMPARE(help[1].topic, 20);
     QCOMPARE(help[2].topic, 10);
     QCOMPARE(help[0].text, QString::fromStdString(form.settings().helpFile));
+}
+
+void MainWindowTest::progressWindowCancelUnwindsTheOperation()
+{
+    MainWindowRig rig;
+    rig.start();
+    TMainForm& form = *rig.form;
+    form.beginProgress("Compressing...");
+    form.setProgress(40);
+    auto* progress = form.findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QCOMPARE(progress->labelText(), QStringLiteral("Compressing..."));
+    QCOMPARE(progress->value(), 40);
+    form.breathe();   // nothing pressed: goes on
+    progress->cancel();
+    bool cancelled = false;
+    try {
+        form.breathe();
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    QVERIFY(cancelled);
+    form.endProgress();
+
+    // A second operation starts uncancelled.
+    form.beginProgress("Compressing...");
+    form.breathe();
+    form.endProgress();
+
+    // Busy calls nest; the wait cursor goes with the last one.
+    form.setBusy(true);
+    form.setBusy(true);
+    form.setBusy(false);
+    QVERIFY(QApplication::overrideCursor());
+    form.setBusy(false);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void MainWindowTest::mainWinIsRestoredAndBrokenValuesFallBack()
