@@ -9,6 +9,7 @@
 #include "ui/Splash.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -50,7 +51,7 @@ int main(int argc, char* argv[])
     DesktopServices services;
     TMainForm form(services, env);
     if (arguments.size() > 1)
-        form.setStartArchive(arguments[1]);
+        form.setStartArchive(QFileInfo(arguments[1]).absoluteFilePath());
     splash.reset();
     form.show();
     return app.exec();
