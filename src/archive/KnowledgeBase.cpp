@@ -179,12 +179,7 @@ void loadKnowledgeBase(const std::string& kbPath, std::string_view sectionName, 
 {
     report = KnowledgeBaseReport();
 
-    File file;
-    try {
-        file = File::open(kbPath, FileMode::Read);
-    } catch (const SystemError& e) {
-        throw Error(format("Error opening file \"%s\" : %s", kbPath.c_str(), e.what()));
-    }
+    File file = openFileOrFail(kbPath, FileMode::Read, "Error opening file");
 
     for (TWarEntry& entry : archive.entries()) {
         entry.kind = entry.guessKind;

@@ -28,13 +28,8 @@ void writeArchiveStats(const WarArchive& archive, bool detailed, const std::stri
     const std::function<void(int entryNumber)>& onEntry, StatusSink& status)
 {
     std::optional<File> source;
-    if (detailed) {
-        try {
-            source = File::open(archive.path(), FileMode::Read);
-        } catch (const SystemError& e) {
-            throw Error(format("Error opening file \"%s\" : %s", archive.path().c_str(), e.what()));
-        }
-    }
+    if (detailed)
+        source = openFileOrFail(archive.path(), FileMode::Read, "Error opening file");
 
     std::string text = format("# stats for \"%s\"\n", archive.path().c_str());
     for (const TWarEntry& entry : archive.entries()) {

@@ -57,11 +57,7 @@ TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset,
 
 File openArchiveFile(const std::string& path, FileMode mode)
 {
-    try {
-        return File::open(path, mode);
-    } catch (const SystemError& e) {
-        throw Error("Error: Cannot open file " + inQuotes(path) + " : " + e.what());
-    }
+    return openFileOrFail(path, mode, "Error: Cannot open file");
 }
 
 void checkEntrySize(std::size_t size)

@@ -1,6 +1,7 @@
 #include "base/File.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -189,6 +190,15 @@ bool fileExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+File openFileOrFail(const std::string& path, FileMode mode, std::string_view prefix)
+{
+    try {
+        return File::open(path, mode);
+    } catch (const SystemError& e) {
+        throw Error(std::string(prefix) + " " + inQuotes(path) + " : " + e.what());
+    }
 }
 
 void makePrivateDirectory(const std::string& path)

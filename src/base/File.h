@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvane {
@@ -80,6 +81,10 @@ void renameFile(const std::string& from, const std::string& to);
 std::string absolutePath(const std::string& path);
 // The whole content of a file; throws SystemError.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// Opens path; a failure throws Error "<prefix> \"<path>\" : <system text>",
+// the form every message about a file that cannot be opened takes.
+File openFileOrFail(const std::string& path, FileMode mode, std::string_view prefix);
+
 // Makes path a folder only its owner can enter (mode 0700), creating it and
 // its missing parents. An existing folder of ours gets mode 0700; a path
 // that is not a real folder (a file, a symbolic link) or belongs to another

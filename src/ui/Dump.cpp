@@ -104,14 +104,8 @@ TDumpForm::~TDumpForm()
 
 void TDumpForm::open(const std::string& path, int entryNumber)
 {
-    File file;
-    std::uint64_t size = 0;
-    try {
-        file = File::open(path, FileMode::Read);
-        size = file.size();
-    } catch (const SystemError& e) {
-        throw Error("Error opening file " + inQuotes(path) + " : " + e.what());
-    }
+    File file = openFileOrFail(path, FileMode::Read, "Error opening file");
+    const std::uint64_t size = file.size();
     mModel->setFile(nullptr, 0);
     mFile = std::move(file);
     mModel->setFile(&mFile, size);

@@ -3,6 +3,7 @@
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/Text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ Environment desktopEnvironment()
     try {
         makePrivateDirectory(env.workDir.toStdString());
     } catch (const Error& e) {
-        throw Error("Cannot make the working folder \"" + env.workDir.toStdString() + "\" : " + e.what());
+        throw Error("Cannot make the working folder " + inQuotes(env.workDir.toStdString()) + " : " + e.what());
     }
     return env;
 }
