@@ -74,12 +74,10 @@ TImportForm::TImportForm(UiServices& services, const Environment& env, StatusSin
         connect(rb, &QRadioButton::toggled, this, &TImportForm::updateCaption);
 }
 
-void TImportForm::prepare(const QString& archivePath, int entryNumber, int entryCount)
+void TImportForm::prepare(const QString& archivePath, int entryNumber)
 {
     mArchivePath = archivePath;
     mEntry = entryNumber;
-    mEntryCount = entryCount;
-    mDeleting = false;
     mReplaced = false;
     setResult(QDialog::Rejected);
     updateCaption();
@@ -162,20 +160,23 @@ void TImportForm::fastImportClicked()
 
 bool TImportForm::runDelete()
 {
-    mDeleting = true;
     mReplaced = false;
     return rebuild(RebuildMode::Delete);
 }
 
+std::string TImportForm::workingArchivePath() const
+{
+    return mEnv.workFile(workfile::kRebuild).toStdString();
+}
+
 bool TImportForm::rebuild(RebuildMode mode)
 {
-    const std::string workPath = mEnv.workFile(workfile::kRebuild).toStdString();
     RebuildReport report;
     try {
         NewEntry entry;
         if (mode != RebuildMode::Delete)
             entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);
-        File out = File::open(workPath, FileMode::Create);
+        File out = File::open(workingArchivePath(), FileMode::Create);
         report = rebuildArchive(mArchivePath.toStdString(), mode, mEntry, entry, out, mStatus);
         out.close();
     } catch (const Cancelled&) {
@@ -198,7 +199,6 @@ bool TImportForm::rebuild(RebuildMode mode)
 
 void TImportForm::saveLoop(const char* title)
 {
-    const std::string workPath = mEnv.workFile(workfile::kRebuild).toStdString();
     FileRequest request;
     request.title = QString::fromLatin1(title);
     request.filter = QString::fromLatin1(kWarFilter);
@@ -209,7 +209,7 @@ void TImportForm::saveLoop(const char* title)
         if (!chosen)
             return;   // the rebuilt archive stays in the working file
         try {
-            mReplaced = placeRebuiltArchive(workPath, chosen->toStdString(), mArchivePath.toStdString());
+            mReplaced = placeRebuiltArchive(workingArchivePath(), chosen->toStdString(), mArchivePath.toStdString());
             return;
         } catch (const std::exception& e) {
             mServices.message(this, MessageKind::Error, errorText(e));

@@ -31,9 +31,8 @@ public:
     TImportForm(UiServices& services, const Environment& env, StatusSink& status, QWidget* parent = nullptr);
 
     // Prepares a showing for the entry at entryNumber of the archive at
-    // archivePath holding entryCount entries: clears the result and delete
-    // flags and sets the caption.
-    void prepare(const QString& archivePath, int entryNumber, int entryCount);
+    // archivePath: clears the result flag and sets the caption.
+    void prepare(const QString& archivePath, int entryNumber);
 
     // Rebuilds the archive without the selected entry and runs the save
     // loop, without showing the dialog. Returns false when it failed (the
@@ -69,14 +68,13 @@ private:
     // the rebuild failed.
     bool rebuild(RebuildMode mode);
     void saveLoop(const char* title);
+    std::string workingArchivePath() const;
 
     UiServices& mServices;
     Environment mEnv;
     StatusSink& mStatus;
     QString mArchivePath;
     int mEntry = 0;
-    int mEntryCount = 0;
-    bool mDeleting = false;
     bool mReplaced = false;
 };
 

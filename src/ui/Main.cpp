@@ -147,8 +147,7 @@ void TMainForm::readSettingsFile()
 {
     IniFile ini;
     try {
-        if (fileExists(mEnv.settingsFile.toStdString()))
-            ini = IniFile::load(mEnv.settingsFile.toStdString());
+        ini = IniFile::load(mEnv.settingsFile.toStdString());   // a missing file gives an empty ini
     } catch (const std::exception&) {
         // An unreadable settings file gives the defaults.
     }
@@ -159,9 +158,7 @@ void TMainForm::readSettingsFile()
 void TMainForm::writeSettingsFile()
 {
     try {
-        IniFile ini;
-        if (fileExists(mEnv.settingsFile.toStdString()))
-            ini = IniFile::load(mEnv.settingsFile.toStdString());
+        IniFile ini = IniFile::load(mEnv.settingsFile.toStdString());
         mSettings.mainWin = formatMainWin(mPlacement);
         writeSettings(ini, mSettings);
         ini.save(mEnv.settingsFile.toStdString());
@@ -314,7 +311,6 @@ void TMainForm::createMenus()
         QAction* a = MenuTools->addAction(qs(tool));
         a->setEnabled(false);
         a->setStatusTip(qs(kNotYet));
-        ToolActions << a;
     }
 
     MenuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -410,11 +406,6 @@ bool TMainForm::actionAvailable(EntryAction action)
     return false;
 }
 
-bool TMainForm::actionEnabled(EntryAction action) const
-{
-    return entryAction(action)->isEnabled();
-}
-
 QAction* TMainForm::entryAction(EntryAction action) const
 {
     return mEntryActions.at(action);
@@ -433,7 +424,7 @@ void TMainForm::updateActions()
     MenuEdit->setEnabled(context.selected);
     ActFind->setEnabled(context.selected);
     ActGoTo->setEnabled(context.selected);
-    ActFindNext->setEnabled(context.selected && mFindEntered);
+    ActFindNext->setEnabled(context.selected && !mLastFind.text.isEmpty());
     ActStats->setEnabled(mArchive.isOpen());
     const auto count = mArchive.entries().size();
     mCountLabel->setText(count == 0 && !mArchive.isOpen() ? QString()
@@ -788,18 +779,12 @@ void TMainForm::dispatchSelected()
     const TWarEntry* entry = selected();
     if (!entry)
         return;
-    EntryAction action = defaultAction(entry->kind);
+    QAction* action = entryAction(defaultAction(entry->kind));
     // Until a kind's viewer exists its bytes are shown.
-    if (!entryAction(action)->isEnabled())
-        action = EntryAction::ShowDump;
-    runAction(action);
-}
-
-void TMainForm::runAction(EntryAction action)
-{
-    QAction* a = entryAction(action);
-    if (a->isEnabled())
-        a->trigger();
+    if (!action->isEnabled())
+        action = ActShowDump;
+    if (action->isEnabled())
+        action->trigger();
 }
 
 void TMainForm::extractClicked()
@@ -832,7 +817,7 @@ void TMainForm::importClicked()
     const TWarEntry* entry = selected();
     if (!entry)
         return;
-    mImport->prepare(qs(mArchive.path()), entry->number, static_cast<int>(mArchive.entries().size()));
+    mImport->prepare(qs(mArchive.path()), entry->number);
     mServices.exec(*mImport);
     reopenAfterChange(mImport->archiveReplaced());
 }
@@ -845,7 +830,7 @@ void TMainForm::deleteClicked()
     if (mServices.question(this, qs(kReallyDelete), Buttons::YesNo, TImportForm::deleteWarning(entry->number))
         != Answer::Yes)
         return;
-    mImport->prepare(qs(mArchive.path()), entry->number, static_cast<int>(mArchive.entries().size()));
+    mImport->prepare(qs(mArchive.path()), entry->number);
     mImport->runDelete();
     reopenAfterChange(mImport->archiveReplaced());
 }
@@ -862,7 +847,7 @@ void TMainForm::findClicked()
 
 void TMainForm::findNextClicked()
 {
-    if (mFindEntered)
+    if (!mLastFind.text.isEmpty())
         findFrom(mLastFind);
 }
 
@@ -871,14 +856,11 @@ void TMainForm::findFrom(const FindRequest& request)
     const int start = FileList->selectedRow();
     if (start < 0)
         return;
+    // An empty search text switches Find Next off.
     mLastFind = request;
-    if (request.text.isEmpty()) {
-        mFindEntered = false;
-        updateActions();
-        return;
-    }
-    mFindEntered = true;
     updateActions();
+    if (request.text.isEmpty())
+        return;
 
     const Qt::CaseSensitivity cs = request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int count = static_cast<int>(mArchive.entries().size());

@@ -65,8 +65,6 @@ public:
     int selectedEntry() const;
     void selectEntry(int row);
     bool debugMode() const { return mDebugMode; }
-    // Whether the action is enabled now (also for actions without a window).
-    bool actionEnabled(EntryAction action) const;
     // Whether the action has a window to run in this version.
     static bool actionAvailable(EntryAction action);
     QAction* entryAction(EntryAction action) const;
@@ -115,7 +113,6 @@ public:
     QAction* ActMidiPlay;
     QAction* ActMidiPause;
     QAction* ActMidiStop;
-    QList<QAction*> ToolActions;   // the Tools menu, in order
 
     // The window's Find and Find Next, also without the dialog.
     void findFrom(const FindRequest& request);
@@ -161,7 +158,6 @@ private:
     void aboutClicked();
     void statsClicked();
     void dispatchSelected();
-    void runAction(EntryAction action);
     void reopenAfterChange(bool replaced);
 
     // Extracts the selected entry to "Quarvane.tmp"; empty on failure (the
@@ -180,8 +176,7 @@ private:
     bool mDebugMode = false;
     int mDebugCount = 0;
     bool mTitleShowsKnowledgeBase = false;
-    bool mFindEntered = false;
-    FindRequest mLastFind;
+    FindRequest mLastFind;   // Find Next repeats it while its text is not empty
     QString mStartArchive;
     bool mShownOnce = false;
     int mBusy = 0;
