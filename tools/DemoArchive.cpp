@@ -253,10 +253,12 @@ Bytes textTable()
     return out.take();
 }
 
-Bytes fontStub()
+// The magic bytes a kind is detected by, and padding: a font or Smacker
+// header without content.
+Bytes taggedStub(std::string_view magic)
 {
     ByteWriter out;
-    put(out, "FONT");
+    put(out, magic);
     out.bytes(Bytes(kStubPadding, 0));
     return out.take();
 }
@@ -268,14 +270,6 @@ Bytes xmiStub()
     put(out, "FORM");
     putU32be(out, static_cast<std::uint32_t>(kFormTypeSize + kStubPadding));
     put(out, "XDIR");
-    out.bytes(Bytes(kStubPadding, 0));
-    return out.take();
-}
-
-Bytes smackerStub()
-{
-    ByteWriter out;
-    put(out, "SMK2");
     out.bytes(Bytes(kStubPadding, 0));
     return out.take();
 }
@@ -384,9 +378,9 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.push_back(stored(chimeSound()));
     slots.push_back(compressed(demoMap()));
     slots.push_back(stored(textTable()));
-    slots.push_back(stored(fontStub()));
+    slots.push_back(stored(taggedStub("FONT")));
     slots.push_back(stored(xmiStub()));
-    slots.push_back(stored(smackerStub()));
+    slots.push_back(stored(taggedStub("SMK2")));
     slots.push_back(std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
     slots.push_back(Bytes{'Q', 'V'});

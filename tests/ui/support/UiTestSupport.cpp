@@ -7,6 +7,24 @@
 
 namespace quarvane::ui::test {
 
+namespace {
+
+// The next scripted answer, or fallback when the script has none left (the
+// call is then recorded as unexpected).
+template <typename T>
+T nextAnswer(std::deque<T>& queue, QStringList& unexpected, const QString& what, T fallback)
+{
+    if (queue.empty()) {
+        unexpected << what;
+        return fallback;
+    }
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+} // namespace
+
 void ScriptedServices::message(QWidget*, MessageKind kind, const QString& text, const QString& detail)
 {
     Call c{Call::Message, text, detail};
@@ -19,13 +37,8 @@ Answer ScriptedServices::question(QWidget*, const QString& text, Buttons buttons
     Call c{Call::Question, text, detail};
     c.buttons = buttons;
     calls.push_back(c);
-    if (answers.empty()) {
-        unexpected << QStringLiteral("question: ") + text;
-        return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
-    }
-    const Answer a = answers.front();
-    answers.pop_front();
-    return a;
+    return nextAnswer(answers, unexpected, QStringLiteral("question: ") + text,
+        buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No);
 }
 
 std::optional<QString> ScriptedServices::openFileName(QWidget*, const FileRequest& request)
@@ -33,13 +46,7 @@ std::optional<QString> ScriptedServices::openFileName(QWidget*, const FileReques
     Call c{Call::OpenFile, request.title};
     c.file = request;
     calls.push_back(c);
-    if (fileNames.empty()) {
-        unexpected << QStringLiteral("open dialog: ") + request.title;
-        return std::nullopt;
-    }
-    auto name = fileNames.front();
-    fileNames.pop_front();
-    return name;
+    return nextAnswer(fileNames, unexpected, QStringLiteral("open dialog: ") + request.title, {});
 }
 
 std::optional<QString> ScriptedServices::saveFileName(QWidget*, const FileRequest& request)
@@ -47,13 +54,7 @@ std::optional<QString> ScriptedServices::saveFileName(QWidget*, const FileReques
     Call c{Call::SaveFile, request.title};
     c.file = request;
     calls.push_back(c);
-    if (fileNames.empty()) {
-        unexpected << QStringLiteral("save dialog: ") + request.title;
-        return std::nullopt;
-    }
-    auto name = fileNames.front();
-    fileNames.pop_front();
-    return name;
+    return nextAnswer(fileNames, unexpected, QStringLiteral("save dialog: ") + request.title, {});
 }
 
 std::optional<FindRequest> ScriptedServices::find(QWidget*, const FindRequest& preset)
@@ -61,25 +62,14 @@ std::optional<FindRequest> ScriptedServices::find(QWidget*, const FindRequest& p
     Call c{Call::Find, preset.text};
     c.find = preset;
     calls.push_back(c);
-    if (finds.empty()) {
-        unexpected << QStringLiteral("find dialog");
-        return std::nullopt;
-    }
-    auto request = finds.front();
-    finds.pop_front();
-    return request;
+    return nextAnswer(finds, unexpected, QStringLiteral("find dialog"), {});
 }
 
 int ScriptedServices::exec(QDialog& dialog)
 {
     calls.push_back(Call{Call::Dialog, dialog.windowTitle()});
-    if (dialogs.empty()) {
-        unexpected << QStringLiteral("dialog: ") + dialog.windowTitle();
-        return QDialog::Rejected;
-    }
-    auto run = std::move(dialogs.front());
-    dialogs.pop_front();
-    return run(dialog);
+    const auto run = nextAnswer(dialogs, unexpected, QStringLiteral("dialog: ") + dialog.windowTitle(), {});
+    return run ? run(dialog) : int(QDialog::Rejected);
 }
 
 void ScriptedServices::playWave(const QString& path)
