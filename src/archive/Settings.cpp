@@ -3,7 +3,6 @@
 #include "base/Ini.h"
 #include "base/Text.h"
 
-#include <limits>
 
 namespace quarvane {
 
@@ -136,10 +135,10 @@ WindowPlacement parseMainWin(std::string_view value, const WindowPlacement& desi
         const std::size_t slash = value.find(kMainWinSeparator);
         if (slash == std::string_view::npos)
             break;
-        const auto number = parseInteger(value.substr(0, slash));
-        if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        const auto number = parseInt(value.substr(0, slash));
+        if (!number)
             return design;
-        *field = static_cast<int>(*number);
+        *field = *number;
         value.remove_prefix(slash + 1);
     }
     p.state = stateFromLetter(trim(value));

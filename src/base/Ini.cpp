@@ -5,7 +5,6 @@
 #include "base/Text.h"
 
 #include <cerrno>
-#include <limits>
 
 namespace quarvane {
 
@@ -171,10 +170,7 @@ int IniFile::readInt(std::string_view section, std::string_view key, int fallbac
     const auto v = value(section, key);
     if (!v)
         return fallback;
-    const auto number = parseInteger(*v);
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(*number);
+    return parseInt(*v).value_or(fallback);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)

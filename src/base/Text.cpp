@@ -102,11 +102,35 @@ std::optional<std::int64_t> parseInteger(std::string_view s)
     return static_cast<std::int64_t>(value);
 }
 
+namespace {
+
+[[noreturn]] void throwNotAnInteger(std::string_view s)
+{
+    throw Error("'" + std::string(s) + "' is not a valid integer value");
+}
+
+} // namespace
+
 std::int64_t toInteger(std::string_view s)
 {
     if (auto v = parseInteger(s))
         return *v;
-    throw Error("'" + std::string(s) + "' is not a valid integer value");
+    throwNotAnInteger(s);
+}
+
+std::optional<int> parseInt(std::string_view s)
+{
+    const auto v = parseInteger(s);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+int toInt(std::string_view s)
+{
+    if (auto v = parseInt(s))
+        return *v;
+    throwNotAnInteger(s);
 }
 
 std::string inQuotes(std::string_view text)

@@ -22,10 +22,15 @@ bool startsWith(std::string_view s, std::string_view prefix);
 // hexadecimal after a leading "$" (optionally after the sign). Blanks around
 // the number are allowed. Returns nothing for anything else or on overflow.
 std::optional<std::int64_t> parseInteger(std::string_view s);
+// As parseInteger, and nothing for a value beyond the range of int.
+std::optional<int> parseInt(std::string_view s);
 
 // As parseInteger, but throws Error("'<text>' is not a valid integer value")
 // in the wording of the number conversions the user sees.
 std::int64_t toInteger(std::string_view s);
+// As toInteger, for a number that must fit an int: a value beyond it is no
+// valid integer either, not some other number.
+int toInt(std::string_view s);
 
 // text between double-quote characters, as messages show file names.
 std::string inQuotes(std::string_view text);

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
 #include <utility>
 
 namespace quarvane::ui {
@@ -125,12 +124,7 @@ void TEd278ESaveForm::browseClicked()
 
 int TEd278ESaveForm::entryNumber() const
 {
-    const std::string text = EdEntry->text().toStdString();
-    const std::int64_t number = toInteger(text);
-    // Beyond an int the text is no valid integer, not some other entry.
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        throw Error(format("'%s' is not a valid integer value", text.c_str()));
-    return static_cast<int>(number);
+    return toInt(EdEntry->text().toStdString());
 }
 
 void TEd278ESaveForm::loadClicked()

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
 
 namespace quarvane::ui {
 
@@ -45,13 +44,9 @@ void TIntDlgForm::setup(const QString& caption, int minimum, int maximum, int va
 void TIntDlgForm::okClicked()
 {
     const QString text = EdValue->text();
-    std::int64_t number = 0;
+    int number = 0;
     try {
-        number = toInteger(text.toStdString());
-        // A number beyond an int is no valid integer either, as in every
-        // other number field of the program.
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            throw Error(format("'%s' is not a valid integer value", text.toStdString().c_str()));
+        number = toInt(text.toStdString());
     } catch (const Error& e) {
         mServices.message(this, MessageKind::Error, QString::fromStdString(e.what()));
         refocusValue();
@@ -65,7 +60,7 @@ void TIntDlgForm::okClicked()
         refocusValue();
         return;
     }
-    mValue = static_cast<int>(number);
+    mValue = number;
     accept();
 }
 
