@@ -2,6 +2,7 @@
 
 #include "ui/Find.h"
 #include "ui/Help.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,15 +105,16 @@ void DesktopServices::playWave(const QString& path)
     // working file it came from may be reused at once.
     mSound = std::make_unique<QSoundEffect>();
     mSound->setSource(QUrl::fromLocalFile(path));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QElapsedTimer timer;
-    timer.start();
-    while (mSound->status() == QSoundEffect::Loading || mSound->status() == QSoundEffect::Null) {
-        if (timer.elapsed() > kSoundLoadTimeoutMs)
-            break;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    {
+        WaitCursor wait;
+        QElapsedTimer timer;
+        timer.start();
+        while (mSound->status() == QSoundEffect::Loading || mSound->status() == QSoundEffect::Null) {
+            if (timer.elapsed() > kSoundLoadTimeoutMs)
+                break;
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        }
     }
-    QApplication::restoreOverrideCursor();
     if (mSound->status() == QSoundEffect::Ready)
         mSound->play();
     else

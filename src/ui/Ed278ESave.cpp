@@ -4,8 +4,8 @@
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/Text.h"
+#include "ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,20 +17,6 @@
 #include <utility>
 
 namespace quarvane::ui {
-
-namespace {
-
-// The wait cursor for as long as the object lives, so it is restored on
-// every way out, a thrown error included.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 TEd278ESaveForm::TEd278ESaveForm(UiServices& services, QWidget* parent) : QDialog(parent), mServices(services)
 {
