@@ -14,22 +14,19 @@ std::size_t rowCount(std::uint64_t size)
 
 std::string formatRow(std::span<const std::uint8_t> content, std::size_t row)
 {
-    const std::size_t start = row * kBytesPerRow;
-    const std::size_t present = start < content.size() ? std::min(kBytesPerRow, content.size() - start) : 0;
-    return formatRowAt(start, content.subspan(start < content.size() ? start : content.size(), present));
+    const std::size_t start = std::min(row * kBytesPerRow, content.size());
+    return formatRowAt(row * kBytesPerRow, content.subspan(start, std::min(kBytesPerRow, content.size() - start)));
 }
 
 std::string formatRowAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::size_t start = 0;
     const std::size_t present = std::min(kBytesPerRow, bytes.size());
-    const std::span<const std::uint8_t> content = bytes;
 
     std::string text = format("%.8llX: ", static_cast<unsigned long long>(offset));
     for (std::size_t i = 0; i < kBytesPerRow; ++i) {
         if (i < present) {
-            const std::uint8_t b = content[start + i];
+            const std::uint8_t b = bytes[i];
             text += kDigits[b >> 4];
             text += kDigits[b & 0x0F];
         } else {
@@ -40,7 +37,7 @@ std::string formatRowAt(std::uint64_t offset, std::span<const std::uint8_t> byte
     }
     text += "  ";
     for (std::size_t i = 0; i < present; ++i) {
-        const std::uint8_t b = content[start + i];
+        const std::uint8_t b = bytes[i];
         text += (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
     }
     return text;
