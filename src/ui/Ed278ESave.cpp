@@ -102,10 +102,8 @@ void TEd278ESaveForm::showEvent(QShowEvent* event)
 
 void TEd278ESaveForm::browseClicked()
 {
-    const FileRequest request{QStringLiteral("Locate MAINDAT.WAR"),
-        QStringLiteral("WAR files (*.war)|*.war|All files (*.*)|*.*"), EdMaindat->text()};
-    if (const auto name = mServices.openFileName(this, request))
-        EdMaindat->setText(*name);
+    browseInto(mServices, *EdMaindat, QStringLiteral("Locate MAINDAT.WAR"),
+        QStringLiteral("WAR files (*.war)|*.war|All files (*.*)|*.*"));
 }
 
 int TEd278ESaveForm::entryNumber() const

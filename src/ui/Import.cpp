@@ -121,12 +121,8 @@ QString TImportForm::deleteWarning(int entryNumber)
 
 void TImportForm::browseClicked()
 {
-    FileRequest request;
-    request.title = QStringLiteral("Select file to import");
-    request.filter = QString::fromLatin1(extract::kAllFilesFilter);
-    request.preset = EdFilename->text();
-    if (auto name = mServices.openFileName(this, request))
-        EdFilename->setText(*name);
+    browseInto(mServices, *EdFilename, QStringLiteral("Select file to import"),
+        QString::fromLatin1(extract::kAllFilesFilter));
 }
 
 void TImportForm::importClicked()

@@ -75,11 +75,11 @@ TPathsForm::TPathsForm(UiServices& services, QWidget* parent) : QDialog(parent),
     connect(EdSmk, &QLineEdit::textChanged, this, &TPathsForm::updateSmkCall);
     connect(EdSmkOpts, &QLineEdit::textChanged, this, &TPathsForm::updateSmkCall);
     connect(BtSmkBrowse, &QPushButton::clicked, this, [this] {
-        browseInto(EdSmk, QStringLiteral("Please locate SmackPlay"),
+        browseInto(mServices, *EdSmk, QStringLiteral("Please locate SmackPlay"),
             QStringLiteral("Programs (*.exe,*.com,*.bat)|*.exe;*.com;*.bat|All files (*.*)|*.*"));
     });
     connect(BtMaindatBrowse, &QPushButton::clicked, this, [this] {
-        browseInto(EdMaindat, QStringLiteral("Please locate an unmodified copy of maindat.war"),
+        browseInto(mServices, *EdMaindat, QStringLiteral("Please locate an unmodified copy of maindat.war"),
             QStringLiteral("WAR files (*.war)|*.war|All files (*.*)|*.*"));
     });
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -111,12 +111,6 @@ void TPathsForm::updateSmkCall()
     else
         LbSmkCall->setText(QStringLiteral("SmackPlay will be called like:") + QLatin1Char('\n') + EdSmk->text()
             + QStringLiteral(" <filename> ") + EdSmkOpts->text());
-}
-
-void TPathsForm::browseInto(QLineEdit* edit, const QString& title, const QString& filter)
-{
-    if (const auto name = mServices.openFileName(this, FileRequest{title, filter, edit->text()}))
-        edit->setText(*name);
 }
 
 } // namespace quarvane::ui

@@ -45,7 +45,6 @@ public:
 private:
     void updateSmkCall();
     // Asks for a file preset with edit's text and puts the chosen name there.
-    void browseInto(QLineEdit* edit, const QString& title, const QString& filter);
 
     UiServices& mServices;
 };

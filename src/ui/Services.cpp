@@ -1,5 +1,7 @@
 #include "ui/Services.h"
 
+#include <QLineEdit>
+
 namespace quarvane::ui {
 
 namespace {
@@ -11,6 +13,12 @@ QString& titleStorage()
 }
 
 } // namespace
+
+void browseInto(UiServices& services, QLineEdit& edit, const QString& title, const QString& filter)
+{
+    if (const auto name = services.openFileName(&edit, FileRequest{title, filter, edit.text()}))
+        edit.setText(*name);
+}
 
 QString applicationTitle()
 {

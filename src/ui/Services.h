@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace quarvane::ui {
@@ -76,6 +77,10 @@ public:
     // Shows the help page helpFile at topic (an anchor "topic-<n>").
     virtual void showHelp(QWidget* parent, const QString& helpFile, int topic) = 0;
 };
+
+// A "&Browse..." button's work: the open dialog preset with edit's text; a
+// chosen name goes into edit.
+void browseInto(UiServices& services, QLineEdit& edit, const QString& title, const QString& filter);
 
 // The program's title for message boxes: "Quarvane", then "Quarvane 1.4a"
 // once the splash window has been shown.
