@@ -3,6 +3,7 @@
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
 #include "base/ByteReader.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +19,6 @@ namespace quarvane::demo {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-// The bytes at a slot's offset (entry header included, if it has one), or
-// nullopt for a slot without data.
-using Slot = std::optional<Bytes>;
 
 constexpr std::uint16_t kWord6 = 0;
 
@@ -319,6 +316,8 @@ Bytes longText()
     return out.take();
 }
 
+} // namespace
+
 Slot entryOf(std::span<const std::uint8_t> content, bool compress)
 {
     const NewEntry entry = makeNewEntry(content, compress);
@@ -337,6 +336,8 @@ Slot compressed(std::span<const std::uint8_t> content)
 {
     return entryOf(content, true);
 }
+
+namespace {
 
 // An archive file: id, slot count, a zero word, the offset table, then the
 // slots' bytes in table order.
@@ -370,24 +371,33 @@ Bytes nestedArchive()
 
 } // namespace
 
+void DemoSlots::put(int number, Slot slot)
+{
+    if (number < 0 || static_cast<std::size_t>(number) >= war::kMaxEntries)
+        throw Error("Demo entry number " + std::to_string(number) + " is out of range");
+    if (static_cast<std::size_t>(number) >= slots_.size())
+        slots_.resize(static_cast<std::size_t>(number) + 1);
+    slots_[static_cast<std::size_t>(number)] = std::move(slot);
+}
+
 std::vector<std::uint8_t> makeDemoArchive()
 {
-    std::vector<Slot> slots;
-    slots.push_back(stored(palette()));
-    slots.push_back(compressed(ringsPicture()));
-    slots.push_back(stored(chimeSound()));
-    slots.push_back(compressed(demoMap()));
-    slots.push_back(stored(textTable()));
-    slots.push_back(stored(taggedStub("FONT")));
-    slots.push_back(stored(xmiStub()));
-    slots.push_back(stored(taggedStub("SMK2")));
-    slots.push_back(std::nullopt);
+    DemoSlots slots;
+    slots.put(0, stored(palette()));
+    slots.put(1, compressed(ringsPicture()));
+    slots.put(2, stored(chimeSound()));
+    slots.put(3, compressed(demoMap()));
+    slots.put(4, stored(textTable()));
+    slots.put(5, stored(taggedStub("FONT")));
+    slots.put(6, stored(xmiStub()));
+    slots.put(7, stored(taggedStub("SMK2")));
+    slots.put(8, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
-    slots.push_back(Bytes{'Q', 'V'});
-    slots.push_back(stored(arrowCursor()));
-    slots.push_back(compressed(longText()));
-    slots.push_back(stored(nestedArchive()));
-    return assemble(slots);
+    slots.put(9, Bytes{'Q', 'V'});
+    slots.put(10, stored(arrowCursor()));
+    slots.put(11, compressed(longText()));
+    slots.put(12, stored(nestedArchive()));
+    return assemble(slots.slots());
 }
 
 } // namespace quarvane::demo

@@ -5,9 +5,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace quarvane::demo {
+
+using Bytes = std::vector<std::uint8_t>;
+// The bytes at a slot's offset (entry header included, if it has one), or
+// nullopt for a slot without data.
+using Slot = std::optional<Bytes>;
+
+// An entry with its four-byte header, the content stored as it is or
+// compressed.
+Slot entryOf(std::span<const std::uint8_t> content, bool compress);
+Slot stored(std::span<const std::uint8_t> content);
+Slot compressed(std::span<const std::uint8_t> content);
+
+// The demo archive's slots by entry number. Each subsystem's demo content
+// lives in a file of its own (DemoImages.cpp, DemoMusic.cpp …) and puts
+// its entries at their numbers; numbers nobody puts are slots without data.
+class DemoSlots {
+public:
+    // Puts a slot at an entry number, growing the table with empty slots.
+    // Throws Error for a number outside the table's range.
+    void put(int number, Slot slot);
+    const std::vector<Slot>& slots() const { return slots_; }
+
+private:
+    std::vector<Slot> slots_;
+};
 
 // The archive id of the demo archive and of the archive nested in it.
 constexpr std::uint32_t kArchiveId = 0x19;

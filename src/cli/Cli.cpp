@@ -71,6 +71,21 @@ void prepare(Session& s, unsigned needs)
     }
 }
 
+// The sub-command that holds a group's commands, made on first use.
+CLI::App* groupApp(CLI::App& app, const std::string& group)
+{
+    for (CLI::App* existing : app.get_subcommands([](const CLI::App*) { return true; }))
+        if (existing->get_name() == group)
+            return existing;
+    std::string description;
+    for (const CommandGroup& known : commandGroups())
+        if (group == known.name)
+            description = known.description;
+    CLI::App* sub = app.add_subcommand(group, description);
+    sub->require_subcommand(1);
+    return sub;
+}
+
 // A core message that already says it is an error is shown as it is.
 void printError(std::ostream& err, const std::string& message)
 {
@@ -87,12 +102,17 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
     CLI::App app{"Reads, extracts and rebuilds the data archives of Warcraft II.", "quarvane-cli"};
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, const Command*>> subcommands;
-    for (const Command& command : commands()) {
-        CLI::App* sub = app.add_subcommand(command.name, command.description);
-        addCommonOptions(*sub, command.needs, args);
-        if (command.addOptions)
-            command.addOptions(*sub, args);
-        subcommands.emplace_back(sub, &command);
+    for (const std::span<const Command> table : commandTables()) {
+        for (const Command& command : table) {
+            CLI::App* parent = &app;
+            if (command.group)
+                parent = groupApp(app, command.group);
+            CLI::App* sub = parent->add_subcommand(command.name, command.description);
+            addCommonOptions(*sub, command.needs, args);
+            if (command.addOptions)
+                command.addOptions(*sub, args);
+            subcommands.emplace_back(sub, &command);
+        }
     }
 
     try {

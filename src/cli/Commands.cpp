@@ -328,6 +328,17 @@ std::span<const Command> commands()
     return kCommands;
 }
 
+std::vector<std::span<const Command>> commandTables()
+{
+    return {commands()};
+}
+
+std::span<const CommandGroup> commandGroups()
+{
+    // A subsystem whose commands name a group adds the group here.
+    return {};
+}
+
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max)
 {
     const auto value = parseInteger(text);

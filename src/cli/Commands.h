@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -63,10 +64,27 @@ struct Command {
     unsigned needs;                                 // Need bits
     void (*addOptions)(CLI::App& app, Args& args);  // options of its own; may be null
     int (*action)(Session& session);                // returns the exit status; throws Error
+    // The group a command belongs to ("palette" for `palette jasc`), or
+    // null for a command of its own. A group's description is the one of
+    // its first command's entry in commandGroups().
+    const char* group = nullptr;
 };
 
-// The table of sub-commands, in the order --help lists them.
+// A group of commands under one word (`palette jasc`, `palette riff` …).
+struct CommandGroup {
+    const char* name;
+    const char* description;
+};
+
+// The archive's own sub-commands, in the order --help lists them.
 std::span<const Command> commands();
+
+// Every table of sub-commands: the archive's first, then one per subsystem
+// (each subsystem keeps its commands in a file of its own, <Sub>Commands.cpp).
+std::vector<std::span<const Command>> commandTables();
+
+// The groups that the subsystems' commands name, with their descriptions.
+std::span<const CommandGroup> commandGroups();
 
 // Parses a number in decimal or "$"-hex and checks it lies in min..max.
 // Throws Error naming what the number is ("entry number", …) and the range.
