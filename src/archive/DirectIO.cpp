@@ -89,9 +89,7 @@ void directSaveFile(const std::string& archivePath, int entryNumber, const std::
 {
     std::vector<std::uint8_t> data;
     try {
-        data = readWholeFile(dataPath);
-    } catch (const SystemError& e) {
-        throw Error("Error opening input file " + inQuotes(dataPath) + " : " + e.what());
+        data = readEntrySourceFile(dataPath);
     } catch (const std::bad_alloc&) {
         throw Error("Out of memory.");
     }

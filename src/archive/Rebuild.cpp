@@ -37,13 +37,7 @@ NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, Stat
 {
     if (!fileExists(sourcePath))
         throw Error("File not found: " + sourcePath);
-    std::vector<std::uint8_t> content;
-    try {
-        content = readWholeFile(sourcePath);
-    } catch (const SystemError& e) {
-        throw Error("Error opening input file " + inQuotes(sourcePath) + " : " + e.what());
-    }
-    return makeNewEntry(content, compress, status);
+    return makeNewEntry(readEntrySourceFile(sourcePath), compress, status);
 }
 
 RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected,
@@ -87,22 +81,39 @@ RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, i
     head.u16le(static_cast<std::uint16_t>(plan.size()));
     head.bytes(std::span(layout.header).subspan(war::kCountOffset + 2));
     const std::uint64_t tableStart = head.size();
-    std::uint64_t pos = tableStart + war::kOffsetSize * plan.size();
 
+    // Every entry's place in the new archive, known before a byte is
+    // written: a result too large for the offsets fails at once instead of
+    // after gigabytes of copying.
+    auto sizeAt = [&](const std::optional<std::size_t>& source) -> std::uint64_t {
+        if (!source)
+            return war::kEntryHeaderSize + newEntry.data.size();
+        if (layout.dataSizes[*source] < 0 || layout.offsets[*source] == war::kNoData)
+            return 0;
+        return static_cast<std::uint64_t>(layout.dataSizes[*source]);
+    };
     std::vector<std::uint32_t> offsets;
     offsets.reserve(plan.size());
-    std::vector<std::uint8_t> buffer(kCopyBuffer);
-    out.seek(pos);
+    std::uint64_t pos = tableStart + war::kOffsetSize * plan.size();
     for (const auto& source : plan) {
         if (pos > std::numeric_limits<std::uint32_t>::max() - 1)
             throw Error("The rebuilt archive would be larger than an archive's offsets can address");
         offsets.push_back(static_cast<std::uint32_t>(pos));
+        pos += sizeAt(source);
+    }
+
+    std::vector<std::uint8_t> buffer(kCopyBuffer);
+    out.seek(tableStart + war::kOffsetSize * plan.size());
+    ProgressScope progress(status, kRebuildCaption);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const auto& source = plan[i];
+        status.setProgress(static_cast<int>(i * 100 / plan.size()));
+        status.breathe();
         if (!source) {
             std::uint8_t header[war::kEntryHeaderSize];
             storeU32le(header, newEntry.header);
             out.write(header);
             out.write(newEntry.data);
-            pos += war::kEntryHeaderSize + newEntry.data.size();
         } else if (layout.dataSizes[*source] < 0) {
             // Nothing can be copied for an offset outside the archive's
             // data: the slot becomes an empty entry at a real position.
@@ -117,9 +128,7 @@ RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, i
                 out.write(std::span(buffer).first(n));
                 from += n;
                 remaining -= n;
-                pos += n;
             }
-            status.breathe();
         }
     }
     for (const auto offset : offsets)
@@ -129,14 +138,28 @@ RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, i
     return report;
 }
 
+RebuildReport rebuildArchiveToFile(const std::string& archivePath, RebuildMode mode, int selected,
+    const NewEntry& newEntry, const std::string& targetPath, StatusSink& status)
+{
+    if (sameFile(archivePath, targetPath))
+        throw Error("The open archive is the working file " + inQuotes(targetPath)
+            + " that import and delete write their result to. Copy it to another name and open the copy.");
+    SaveFile out(targetPath);
+    RebuildReport report = rebuildArchive(archivePath, mode, selected, newEntry, out.file(), status);
+    out.commit();
+    return report;
+}
+
 bool placeRebuiltArchive(const std::string& workingPath, const std::string& chosenPath,
     const std::string& openArchivePath)
 {
     const std::string chosen = absolutePath(chosenPath);
     const std::string working = absolutePath(workingPath);
-    if (chosen == working)
+    if (chosen == working || sameFile(chosen, working))
         throw Error("Please select another filename. " + inQuotes(working) + " is used by the editor.");
-    const bool replacesOpenArchive = !openArchivePath.empty() && chosen == absolutePath(openArchivePath);
+    // Decided before the rename, by the file itself: a link or a second path
+    // to the open archive replaces it just the same.
+    const bool replacesOpenArchive = !openArchivePath.empty() && sameFile(chosen, openArchivePath);
     std::error_code ec;
     if (std::filesystem::is_directory(chosen, ec))
         throw Error("Error deleting existing file " + inQuotes(chosenPath));

@@ -29,7 +29,8 @@ struct NewEntry {
 NewEntry makeNewEntry(std::span<const std::uint8_t> content, bool compress, StatusSink& status = silentStatus());
 
 // Reads sourcePath and makes a new entry of it. Throws Error
-// "File not found: <name>" when it does not exist.
+// "File not found: <name>" when it does not exist, and the entry-size error
+// for a file too large for an entry before reading any of it.
 NewEntry makeNewEntryFromFile(const std::string& sourcePath, bool compress, StatusSink& status = silentStatus());
 
 // What a rebuild had to change beyond the requested entry.
@@ -48,6 +49,17 @@ struct RebuildReport {
 // number out of range or a result the format cannot hold.
 RebuildReport rebuildArchive(const std::string& archivePath, RebuildMode mode, int selected,
     const NewEntry& newEntry, File& out, StatusSink& status = silentStatus());
+
+// Rebuilds as rebuildArchive does into targetPath (the working archive)
+// through a SaveFile: the file there is replaced only when the rebuild is
+// complete. Throws Error when targetPath is the archive itself, which the
+// rebuild would otherwise destroy while reading it.
+RebuildReport rebuildArchiveToFile(const std::string& archivePath, RebuildMode mode, int selected,
+    const NewEntry& newEntry, const std::string& targetPath, StatusSink& status = silentStatus());
+
+// The caption of the rebuild's progress window; its Cancel stops the
+// rebuild, and the working archive stays as it was.
+constexpr const char* kRebuildCaption = "Rebuilding archive";
 
 // The messages of the save loop.
 constexpr const char* kImportSavedTitle = "Import succesful. Save resulting archive as ...";

@@ -60,11 +60,25 @@ File openArchiveFile(const std::string& path, FileMode mode)
     return openFileOrFail(path, mode, "Error: Cannot open file");
 }
 
-void checkEntrySize(std::size_t size)
+void checkEntrySize(std::uint64_t size)
 {
     if (size > war::kMaxUnpackedSize)
-        throw Error(format("A file of %zu bytes is too large for an archive entry (at most %u bytes)", size,
-            war::kMaxUnpackedSize));
+        throw Error(format("A file of %llu bytes is too large for an archive entry (at most %u bytes)",
+            static_cast<unsigned long long>(size), war::kMaxUnpackedSize));
+}
+
+std::vector<std::uint8_t> readEntrySourceFile(const std::string& path)
+{
+    File source = openFileOrFail(path, FileMode::Read, kOpenInputPrefix);
+    try {
+        const std::uint64_t size = source.size();
+        checkEntrySize(size);
+        std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
+        content.resize(source.read(content));
+        return content;
+    } catch (const SystemError& e) {
+        throw Error(std::string(kOpenInputPrefix) + " " + inQuotes(path) + " : " + e.what());
+    }
 }
 
 ArchiveLayout readArchiveLayout(File& file)

@@ -64,7 +64,15 @@ File openArchiveFile(const std::string& path, FileMode mode);
 
 // Throws Error when content of size bytes does not fit the 24-bit size of
 // an entry header.
-void checkEntrySize(std::size_t size);
+void checkEntrySize(std::uint64_t size);
+
+// The prefix of a source file that cannot be opened or read.
+constexpr const char* kOpenInputPrefix = "Error opening input file";
+
+// The content of a file that is to become an entry. A file too large for
+// an entry is refused (checkEntrySize's error) before any of it is read;
+// one that cannot be read gives "Error opening input file \"path\" : …".
+std::vector<std::uint8_t> readEntrySourceFile(const std::string& path);
 
 // Reads the header and offset table of an open archive file and derives
 // every entry's stored size and data size. Throws Error when the file is

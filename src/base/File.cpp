@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -17,12 +18,58 @@ namespace quarvane {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask
+constexpr int kMaxLinks = 40;          // as many as the system follows
+constexpr int kTempNameTries = 100;
+constexpr std::size_t kCopyBlock = 64 * 1024;
 
-mode_t currentUmask()
+RenameCall gRenameCall = nullptr;
+
+int renameCall(const char* from, const char* to)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    return gRenameCall ? gRenameCall(from, to) : ::rename(from, to);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+// Makes a rename or a new file in folder durable. A folder that cannot be
+// flushed (some file systems refuse) changes nothing for the caller.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A name no file has yet, created exclusively beside target. The kernel
+// applies the umask to the mode, so no process-wide umask is touched.
+int createTemporary(const std::string& target, std::string& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::uint64_t counter = 0;
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull
+        ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&name));
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull + (++counter);
+        std::string suffix(6, ' ');
+        std::uint64_t bits = seed ^ static_cast<std::uint64_t>(::time(nullptr));
+        for (char& c : suffix) {
+            c = kLetters[bits % (sizeof(kLetters) - 1)];
+            bits /= sizeof(kLetters) - 1;
+        }
+        name = target + "." + suffix;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST && errno != EINTR)
+            throwSystemError();
+    }
+    throw SystemError(systemErrorText(EEXIST), EEXIST);
 }
 
 } // namespace
@@ -144,6 +191,12 @@ std::uint64_t File::size() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+void File::sync()
+{
+    if (::fsync(mFd) != 0 && errno != EINVAL)   // EINVAL: a file that cannot be synced, such as a pipe
+        throwSystemError();
+}
+
 void File::close()
 {
     if (mFd < 0)
@@ -154,20 +207,27 @@ void File::close()
         throwSystemError();
 }
 
-SaveFile::SaveFile(const std::string& targetPath) : mTargetPath(targetPath)
+SaveFile::SaveFile(const std::string& targetPath) : mTargetPath(resolveLinks(targetPath))
 {
-    std::string pattern = targetPath + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throwSystemError();
-    mTempPath = pattern;
-    // mkstemp makes the file private; give it the mode a plain create would,
-    // or the mode of the file it replaces.
+    const int fd = createTemporary(mTargetPath, mTempPath);
+    mFile = File(fd);
+    // The new file takes the place of the old one: owner and group first
+    // (changing them may clear set-id bits), then the mode.
     struct stat st {};
-    const mode_t mode = ::stat(targetPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : (kNewFileMode & ~currentUmask());
-    ::fchmod(fd, mode);
-    ::close(fd);
-    mFile = File::open(mTempPath, FileMode::Create);
+    if (::stat(mTargetPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not allowed to give the file away: keep at least the group,
+            // else the file stays the user's own.
+            if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            }
+        }
+        if (::fchmod(fd, st.st_mode & 07777) != 0) {
+            const int code = errno;
+            mFile = File();
+            ::unlink(mTempPath.c_str());
+            throw SystemError(systemErrorText(code), code);
+        }
+    }
 }
 
 SaveFile::~SaveFile()
@@ -180,16 +240,69 @@ SaveFile::~SaveFile()
 
 void SaveFile::commit()
 {
-    mFile.close();
-    if (::rename(mTempPath.c_str(), mTargetPath.c_str()) != 0)
-        throwSystemError();
+    try {
+        mFile.sync();
+        mFile.close();
+        if (renameCall(mTempPath.c_str(), mTargetPath.c_str()) != 0)
+            throwSystemError();
+    } catch (...) {
+        mFile = File();
+        ::unlink(mTempPath.c_str());
+        mCommitted = true;   // nothing left for the destructor
+        throw;
+    }
     mCommitted = true;
+    syncFolder(folderOf(mTargetPath));
 }
 
 bool fileExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    const auto first = fileIdentity(a);
+    return first && first == fileIdentity(b);
+}
+
+std::string resolveLinks(const std::string& path)
+{
+    std::filesystem::path current(path);
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        // The folders on the way are resolved by the system; only the last
+        // part may be a link to a file that is not there yet.
+        std::error_code ec;
+        const auto folder = current.has_parent_path() ? current.parent_path() : std::filesystem::path(".");
+        const auto realFolder = std::filesystem::canonical(folder, ec);
+        if (!ec)
+            current = realFolder / current.filename();
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current.string();
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            throwSystemError();
+        target.resize(static_cast<std::size_t>(n));
+        const std::filesystem::path next(target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    throw SystemError(systemErrorText(ELOOP), ELOOP);
+}
+
+void setRenameCallForTests(RenameCall call)
+{
+    gRenameCall = call;
 }
 
 File openFileOrFail(const std::string& path, FileMode mode, std::string_view prefix)
@@ -229,17 +342,20 @@ void removeFile(const std::string& path)
 
 void renameFile(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) == 0)
+    const std::string target = resolveLinks(to);
+    if (renameCall(from.c_str(), target.c_str()) == 0) {
+        syncFolder(folderOf(target));
         return;
+    }
     if (errno != EXDEV)
         throwSystemError();
     {
-        SaveFile target(to);
+        SaveFile copy(target);
         File source = File::open(from, FileMode::Read);
-        std::vector<std::uint8_t> block(64 * 1024);
+        std::vector<std::uint8_t> block(kCopyBlock);
         while (const std::size_t n = source.read(block))
-            target.file().write(std::span(block).first(n));
-        target.commit();
+            copy.file().write(std::span(block).first(n));
+        copy.commit();
     }
     removeFile(from);
 }

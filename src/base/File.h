@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,16 +45,30 @@ public:
     std::uint64_t size() const;
     void close();
 
+    // Forces the written bytes to the disk; throws SystemError.
+    void sync();
+
 private:
+    friend class SaveFile;
     explicit File(int fd) : mFd(fd) {}
     int mFd = -1;
 };
 
 // A file written under a temporary name in the target's folder and renamed
-// over the target only by commit(). Dropping it uncommitted removes the
-// temporary file, so an existing target is never left half written.
+// over the target only by commit(). Dropping it uncommitted, or a failed
+// commit, removes the temporary file, so an existing target is never left
+// half written. Every save that replaces a file goes through it:
+// - a target that is a symbolic link stays a link; the file it points at
+//   is replaced;
+// - the new file gets the replaced file's mode (and owner and group where
+//   the process may set them); a new file gets the mode a plain create
+//   gives under the user's umask;
+// - the file is written through the descriptor that created it, flushed to
+//   the disk before the rename, and the folder is flushed after it.
 class SaveFile {
 public:
+    // Creates the temporary file beside the target (the target that links
+    // resolve to); throws SystemError.
     explicit SaveFile(const std::string& targetPath);
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -61,7 +76,10 @@ public:
 
     File& file() { return mFile; }
     const std::string& temporaryPath() const { return mTempPath; }
-    // Closes the file and renames it over the target; throws SystemError.
+    // The file that commit() replaces: the target with its links resolved.
+    const std::string& targetPath() const { return mTargetPath; }
+    // Flushes and closes the file and renames it over the target; throws
+    // SystemError (the temporary file is gone then).
     void commit();
 
 private:
@@ -72,10 +90,28 @@ private:
 };
 
 bool fileExists(const std::string& path);
+
+// Which file a path names: its device and inode, with links followed.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path; nullopt when there is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+// Whether a and b name the same existing file (by device and inode, so a
+// link or a second path to the file counts as the same).
+bool sameFile(const std::string& a, const std::string& b);
+// path with every symbolic link along it resolved, also where the last link
+// points at a file that does not exist yet. Throws SystemError for a loop of
+// links.
+std::string resolveLinks(const std::string& path);
 // Removes path; throws SystemError unless it did not exist.
 void removeFile(const std::string& path);
-// Renames from to to, replacing to. Across file systems it copies to a
-// temporary name beside to, renames that, then removes from.
+// Renames from to to, replacing to (the file it points at, when to is a
+// link), and flushes the folder. Across file systems it copies through a
+// SaveFile beside to, then removes from. Throws SystemError; to is then
+// as it was.
 void renameFile(const std::string& from, const std::string& to);
 // The absolute, normalised form of path (no symlinks resolved).
 std::string absolutePath(const std::string& path);
@@ -92,5 +128,12 @@ File openFileOrFail(const std::string& path, FileMode mode, std::string_view pre
 void makePrivateDirectory(const std::string& path);
 // Writes data to path through a SaveFile.
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> data);
+
+// The system call that renames a file, replaceable so that tests can make
+// it fail (EXDEV for the copy path, another errno for a failed rename).
+// Returns 0 or -1 with errno set, as rename() does.
+using RenameCall = int (*)(const char* from, const char* to);
+// Sets the call; nullptr restores the system's. For tests only.
+void setRenameCallForTests(RenameCall call);
 
 } // namespace quarvane

@@ -1,5 +1,6 @@
 #include "archive/DirectIO.h"
 #include "archive/WarArchive.h"
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "support/TestSupport.h"
@@ -59,6 +60,48 @@ TEST_F(DirectIOTest, SmallerSaveKeepsTheStoredSizeAndReadsBackExactly)
     extractEntry(archive, e, false, dir.file("out"));
     EXPECT_EQ(test::readFile(dir.file("out")), bytesOf("hey"));
     EXPECT_EQ(directLoad(path, 0), bytesOf("hey"));
+}
+
+TEST_F(DirectIOTest, TheRestOfTheOldRoomKeepsItsBytes)
+{
+    directSave(path, 0, bytesOf("hey"), 0);
+    Bytes expected = original;
+    expected[20] = 3;   // entry 0's header: three bytes now
+    expected[24] = 'h';
+    expected[25] = 'e';
+    expected[26] = 'y';
+    EXPECT_EQ(test::readFile(path), expected) << "only the header and the new bytes change; \"3456789\" stays";
+}
+
+// Real archives do not always keep their entries in table order, and some
+// entries share their data. The room ends at the nearest larger offset.
+TEST_F(DirectIOTest, RoomFollowsTheFileOrderNotTheTableOrder)
+{
+    // Entry 0's data lies after entry 1's; entry 2 shares entry 1's offset.
+    Bytes image;
+    ByteWriter w;
+    w.u32le(0x18);
+    w.u16le(3);
+    w.u16le(0);
+    w.u32le(30);
+    w.u32le(20);
+    w.u32le(20);
+    w.u32le(6);   // at 20, 6 bytes of room up to 30
+    w.bytes(bytesOf("AAAAAA"));
+    w.u32le(4);   // at 30, 4 bytes of room up to the end
+    w.bytes(bytesOf("BBBB"));
+    image = w.take();
+    test::writeFile(path, image);
+
+    const std::string tooSmall = "Entry in \"" + path
+        + "\" is too small for direct save. Do a regular import (uncompressed), then try again.";
+    EXPECT_EQ(errorOf([&] { directSave(path, 0, Bytes(5, 'x'), 0); }), tooSmall) << "entry 0 ends at the file's end";
+    EXPECT_EQ(errorOf([&] { directSave(path, 1, Bytes(7, 'x'), 0); }), tooSmall) << "entry 1 ends at entry 0";
+    EXPECT_EQ(test::readFile(path), image);
+    directSave(path, 0, Bytes(4, 'x'), 0);
+    directSave(path, 2, Bytes(6, 'y'), 0);   // the duplicate offset does not cut the room to nothing
+    EXPECT_EQ(directLoad(path, 0), Bytes(4, 'x'));
+    EXPECT_EQ(directLoad(path, 1), Bytes(6, 'y')) << "entries 1 and 2 share their bytes";
 }
 
 TEST_F(DirectIOTest, CompressedSaveCannotBeLoadedDirectly)

@@ -120,6 +120,70 @@ TEST_F(RebuildTest, RefusesWhatItCannotBuild)
     EXPECT_EQ(errorOf([&] { makeNewEntry(huge, false); }),
         "A file of 16777216 bytes is too large for an archive entry (at most 16777215 bytes)");
 
+    // A file far too large is refused from its size, before it is read.
+    const std::string sparse = dir.file("sparse.bin");
+    {
+        File file = File::open(sparse, FileMode::Create);
+        file.seek(std::uint64_t{64} << 30);
+        file.write(bytesOf("x"));
+    }
+    EXPECT_EQ(errorOf([&] { makeNewEntryFromFile(sparse, false); }),
+        "A file of 68719476737 bytes is too large for an archive entry (at most 16777215 bytes)");
+}
+
+TEST_F(RebuildTest, RefusesTheEntryAfterTheLast)
+{
+    std::vector<test::EntrySpec> slots(war::kMaxEntries, test::emptySlot());
+    test::writeFile(source, test::buildArchive(slots));
+    const NewEntry n = makeNewEntry(bytesOf("N"), false);
+    EXPECT_EQ(errorOf([&] { rebuild(RebuildMode::InsertAfter, 7, n); }),
+        "The archive already holds 65535 entries, the most it can");
+    EXPECT_NO_THROW(rebuild(RebuildMode::Replace, 7, n)) << "replacing keeps the count";
+}
+
+// An archive on a sparse file: entry 0 holds 4 GB of zeros, and the entry
+// inserted after it would start where no offset can point.
+TEST_F(RebuildTest, RefusesAnArchiveItsOffsetsCannotAddress)
+{
+    Bytes head = test::buildArchive({test::rawEntry({})});
+    test::writeFile(source, head);
+    {
+        File file = File::open(source, FileMode::ReadWrite);
+        file.seek((std::uint64_t{1} << 32) - 8);
+        file.write(bytesOf("end"));
+    }
+    File nowhere = File::open("/dev/null", FileMode::ReadWrite);
+    EXPECT_EQ(errorOf([&] {
+        rebuildArchive(source, RebuildMode::InsertAfter, 0, makeNewEntry(bytesOf("N"), false), nowhere);
+    }),
+        "The rebuilt archive would be larger than an archive's offsets can address");
+}
+
+TEST_F(RebuildTest, TheWorkingArchiveIsReplacedOnlyByACompleteRebuild)
+{
+    const std::string working = dir.file("Quarvane.war");
+    test::writeFile(working, bytesOf("earlier result"));
+    const NewEntry n = makeNewEntry(bytesOf("N"), false);
+    EXPECT_EQ(errorOf([&] { rebuildArchiveToFile(source, RebuildMode::Replace, 9, n, working); }),
+        "There is no entry #9 in an archive of 3 entries");
+    EXPECT_EQ(test::readFile(working), bytesOf("earlier result"));
+
+    rebuildArchiveToFile(source, RebuildMode::Replace, 1, n, working);
+    WarArchive archive;
+    archive.open(working);
+    EXPECT_EQ(archive.entries().size(), 3u);
+
+    // The open archive is the working file itself (it stays after a
+    // cancelled save, and can be opened): the rebuild would read what it
+    // truncated. Refused, however the path is spelt.
+    const Bytes before = test::readFile(working);
+    std::filesystem::create_symlink(working, dir.file("link.war"));
+    for (const std::string& spelling : {working, dir.file("link.war")}) {
+        EXPECT_EQ(errorOf([&] { rebuildArchiveToFile(spelling, RebuildMode::Replace, 1, n, working); }),
+            "The open archive is the working file \"" + working
+                + "\" that import and delete write their result to. Copy it to another name and open the copy.");
+        EXPECT_EQ(test::readFile(working), before);
+    }
 }
 
 // The game's own archives hold an entry whose offset is impossible. Its
@@ -158,6 +222,16 @@ TEST_F(RebuildTest, PlacingTheResult)
     EXPECT_TRUE(placeRebuiltArchive(working, source, dir.path().string() + "/./source.war"))
         << "the open archive itself, however its path is spelt";
     EXPECT_EQ(test::readFile(source), bytesOf("again"));
+
+    // A link to the open archive, or a second name of it, is the open archive.
+    std::filesystem::create_symlink(source, dir.file("link.war"));
+    test::writeFile(working, bytesOf("linked"));
+    EXPECT_TRUE(placeRebuiltArchive(working, dir.file("link.war"), source));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.war"))) << "the link stays a link";
+    EXPECT_EQ(test::readFile(source), bytesOf("linked"));
+    std::filesystem::create_hard_link(source, dir.file("hard.war"));
+    test::writeFile(working, bytesOf("second name"));
+    EXPECT_TRUE(placeRebuiltArchive(working, dir.file("hard.war"), source));
 
     EXPECT_EQ(errorOf([&] { placeRebuiltArchive(working, dir.file("x.war"), source); }),
         "Error renaming file \"" + working + "\" to \"" + dir.file("x.war") + "\"")

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace quarvane {
@@ -55,15 +57,160 @@ TEST(SaveFile, NewFilesGetTheUsualMode)
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "not the private mode of a temporary file";
 }
 
-TEST(RenameFile, ReplacesTheTarget)
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+std::size_t filesIn(const test::ScratchDir& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+}
+
+// Makes every rename fail with one errno while it lives.
+class FailingRename {
+public:
+    explicit FailingRename(int code)
+    {
+        sCode = code;
+        setRenameCallForTests([](const char*, const char*) {
+            errno = sCode;
+            return -1;
+        });
+    }
+    ~FailingRename() { setRenameCallForTests(nullptr); }
+
+private:
+    static inline int sCode = 0;
+};
+
+// Fails only the first rename with EXDEV, as a rename from the working folder
+// on tmpfs to the user's disk does; the copy's own rename then succeeds.
+class CrossDeviceOnce {
+public:
+    CrossDeviceOnce()
+    {
+        sUsed = false;
+        setRenameCallForTests([](const char* from, const char* to) {
+            if (!sUsed) {
+                sUsed = true;
+                errno = EXDEV;
+                return -1;
+            }
+            return ::rename(from, to);
+        });
+    }
+    ~CrossDeviceOnce() { setRenameCallForTests(nullptr); }
+
+private:
+    static inline bool sUsed = false;
+};
+
+TEST(SaveFile, KeepsTheModeOfTheFileItReplaces)
+{
+    test::ScratchDir dir;
+    const std::string target = dir.file("script.sh");
+    test::writeFile(target, bytesOf("old"));
+    ::chmod(target.c_str(), 0750);
+    writeWholeFile(target, bytesOf("new"));
+    EXPECT_EQ(modeOf(target), 0750u);
+    EXPECT_EQ(test::readFile(target), bytesOf("new"));
+}
+
+TEST(SaveFile, ReplacesTheFileALinkPointsAtAndKeepsTheLink)
+{
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/maindat.war");
+    test::writeFile(real, bytesOf("old"));
+    ::chmod(real.c_str(), 0640);
+    std::filesystem::create_symlink("real/maindat.war", dir.file("link.war"));
+    writeWholeFile(dir.file("link.war"), bytesOf("new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.war")));
+    EXPECT_EQ(test::readFile(real), bytesOf("new"));
+    EXPECT_EQ(modeOf(real), 0640u);
+
+    // A link to a file that does not exist yet makes that file.
+    std::filesystem::create_symlink("real/fresh.war", dir.file("dangling.war"));
+    writeWholeFile(dir.file("dangling.war"), bytesOf("made"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.war")));
+    EXPECT_EQ(test::readFile(dir.file("real/fresh.war")), bytesOf("made"));
+}
+
+TEST(SaveFile, AFailedRenameLeavesTheTargetAndNoTemporaryFile)
+{
+    test::ScratchDir dir;
+    const std::string target = dir.file("target");
+    test::writeFile(target, bytesOf("old"));
+    {
+        FailingRename failing(EIO);
+        SaveFile save(target);
+        save.file().write(bytesOf("new"));
+        EXPECT_EQ(test::errorOf([&] { save.commit(); }), systemErrorText(EIO));
+    }
+    EXPECT_EQ(test::readFile(target), bytesOf("old"));
+    EXPECT_EQ(filesIn(dir), 1u) << "the temporary file is gone";
+}
+
+TEST(RenameFile, ReplacesTheTargetInBothWays)
+{
+    for (const bool acrossDevices : {false, true}) {
+        SCOPED_TRACE(acrossDevices ? "copy across file systems" : "plain rename");
+        test::ScratchDir dir;
+        test::writeFile(dir.file("a"), bytesOf("A"));
+        test::writeFile(dir.file("b"), bytesOf("B"));
+        ::chmod(dir.file("b").c_str(), 0604);
+        std::filesystem::create_symlink("b", dir.file("link"));
+        {
+            std::optional<CrossDeviceOnce> crossing;
+            if (acrossDevices)
+                crossing.emplace();
+            renameFile(dir.file("a"), dir.file("link"));
+        }
+        EXPECT_FALSE(fileExists(dir.file("a")));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+        EXPECT_EQ(test::readFile(dir.file("b")), bytesOf("A"));
+        if (acrossDevices) {
+            EXPECT_EQ(modeOf(dir.file("b")), 0604u) << "the copy takes the replaced file's mode";
+        }
+        EXPECT_EQ(filesIn(dir), 2u) << "no temporary file left";
+    }
+}
+
+TEST(RenameFile, FailuresLeaveBothFiles)
 {
     test::ScratchDir dir;
     test::writeFile(dir.file("a"), bytesOf("A"));
     test::writeFile(dir.file("b"), bytesOf("B"));
-    renameFile(dir.file("a"), dir.file("b"));
-    EXPECT_FALSE(fileExists(dir.file("a")));
-    EXPECT_EQ(test::readFile(dir.file("b")), bytesOf("A"));
-    EXPECT_THROW(renameFile(dir.file("a"), dir.file("c")), SystemError);
+    {
+        FailingRename failing(EACCES);
+        EXPECT_EQ(test::errorOf([&] { renameFile(dir.file("a"), dir.file("b")); }), systemErrorText(EACCES));
+    }
+    {
+        // Across file systems the copy's own rename fails too.
+        FailingRename failing(EXDEV);
+        EXPECT_EQ(test::errorOf([&] { renameFile(dir.file("a"), dir.file("b")); }), systemErrorText(EXDEV));
+    }
+    EXPECT_EQ(test::readFile(dir.file("a")), bytesOf("A"));
+    EXPECT_EQ(test::readFile(dir.file("b")), bytesOf("B"));
+    EXPECT_EQ(filesIn(dir), 2u);
+    EXPECT_THROW(renameFile(dir.file("missing"), dir.file("c")), SystemError);
+}
+
+TEST(SameFile, DecidesByTheFileNotThePath)
+{
+    test::ScratchDir dir;
+    test::writeFile(dir.file("a"), bytesOf("A"));
+    test::writeFile(dir.file("b"), bytesOf("A"));
+    std::filesystem::create_symlink("a", dir.file("link"));
+    std::filesystem::create_hard_link(dir.file("a"), dir.file("hard"));
+    EXPECT_TRUE(sameFile(dir.file("a"), dir.file("link")));
+    EXPECT_TRUE(sameFile(dir.file("a"), dir.file("hard")));
+    EXPECT_TRUE(sameFile(dir.file("a"), dir.path().string() + "/./a"));
+    EXPECT_FALSE(sameFile(dir.file("a"), dir.file("b"))) << "equal content is not the same file";
+    EXPECT_FALSE(sameFile(dir.file("missing"), dir.file("missing")));
 }
 
 TEST(PrivateDirectory, IsCreatedOrTightenedToOwnerOnlyAndRefusesNonFolders)
