@@ -3,11 +3,11 @@
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
-#include "ui/About.h"
-#include "ui/ChoiceDlg.h"
-#include "ui/IntDlg.h"
-#include "ui/Paths.h"
-#include "ui/Splash.h"
+#include "ui/app/About.h"
+#include "ui/common/ChoiceDlg.h"
+#include "ui/common/IntDlg.h"
+#include "ui/app/Paths.h"
+#include "ui/app/Splash.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "support/UiTestSupport.h"
 
 #include "archive/DirectIO.h"
-#include "ui/Ed278ESave.h"
+#include "ui/common/Ed278ESave.h"
 
 #include <QApplication>
 #include <QCheckBox>

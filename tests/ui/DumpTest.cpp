@@ -3,7 +3,7 @@
 #include "support/UiTestSupport.h"
 
 #include "base/Error.h"
-#include "ui/Dump.h"
+#include "ui/archive/Dump.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "ui/Help.h"
+#include "ui/app/Help.h"
 
 #include "support/TestSupport.h"
 

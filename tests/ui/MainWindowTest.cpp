@@ -6,11 +6,11 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Ini.h"
-#include "ui/FileListView.h"
-#include "ui/Import.h"
-#include "ui/IntDlg.h"
-#include "ui/Main.h"
-#include "ui/Paths.h"
+#include "ui/archive/FileListView.h"
+#include "ui/archive/Import.h"
+#include "ui/common/IntDlg.h"
+#include "ui/app/Main.h"
+#include "ui/app/Paths.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The file-dialog filters as Qt reads them.
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QTest>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "support/TestSupport.h"
-#include "ui/Environment.h"
-#include "ui/Main.h"
-#include "ui/Services.h"
+#include "ui/common/Environment.h"
+#include "ui/app/Main.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 #include <QString>

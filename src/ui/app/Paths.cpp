@@ -1,4 +1,4 @@
-#include "ui/Paths.h"
+#include "ui/app/Paths.h"
 
 #include "archive/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "ui/FileListView.h"
+#include "ui/archive/FileListView.h"
 
 #include "archive/FileList.h"
 

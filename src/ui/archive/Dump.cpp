@@ -1,4 +1,4 @@
-#include "ui/Dump.h"
+#include "ui/archive/Dump.h"
 
 #include "archive/HexDump.h"
 #include "base/Error.h"

@@ -1,4 +1,4 @@
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QLineEdit>
 

@@ -1,17 +1,17 @@
-#include "ui/Main.h"
+#include "ui/app/Main.h"
 
 #include "archive/ExtractFormats.h"
 #include "archive/Stats.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Ini.h"
-#include "ui/About.h"
-#include "ui/FileListView.h"
-#include "ui/Dump.h"
-#include "ui/Icons.h"
-#include "ui/Import.h"
-#include "ui/IntDlg.h"
-#include "ui/Paths.h"
+#include "ui/app/About.h"
+#include "ui/archive/FileListView.h"
+#include "ui/archive/Dump.h"
+#include "ui/common/Icons.h"
+#include "ui/archive/Import.h"
+#include "ui/common/IntDlg.h"
+#include "ui/app/Paths.h"
 
 #include <QAction>
 #include <QActionGroup>

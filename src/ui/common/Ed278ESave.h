@@ -3,7 +3,7 @@
 // the archive. The entry must already have room for the data.
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 

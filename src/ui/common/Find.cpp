@@ -1,4 +1,4 @@
-#include "ui/Find.h"
+#include "ui/common/Find.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

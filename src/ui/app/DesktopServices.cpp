@@ -1,8 +1,8 @@
-#include "ui/DesktopServices.h"
+#include "ui/app/DesktopServices.h"
 
-#include "ui/Find.h"
-#include "ui/Help.h"
-#include "ui/WaitCursor.h"
+#include "ui/common/Find.h"
+#include "ui/app/Help.h"
+#include "ui/common/WaitCursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

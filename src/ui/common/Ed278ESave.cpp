@@ -1,10 +1,10 @@
-#include "ui/Ed278ESave.h"
+#include "ui/common/Ed278ESave.h"
 
 #include "archive/DirectIO.h"
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/Text.h"
-#include "ui/WaitCursor.h"
+#include "ui/common/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 // archive as soon as its window shows.
 #include "archive/Settings.h"
 #include "base/Error.h"
-#include "ui/DesktopServices.h"
-#include "ui/Environment.h"
-#include "ui/Icons.h"
-#include "ui/Main.h"
-#include "ui/Splash.h"
+#include "ui/app/DesktopServices.h"
+#include "ui/common/Environment.h"
+#include "ui/common/Icons.h"
+#include "ui/app/Main.h"
+#include "ui/app/Splash.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/Environment.h"
+#include "ui/common/Environment.h"
 
 #include "archive/Settings.h"
 #include "base/Error.h"

@@ -2,7 +2,7 @@
 // Pressing "&Find Next" accepts it.
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 

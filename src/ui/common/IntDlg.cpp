@@ -1,4 +1,4 @@
-#include "ui/IntDlg.h"
+#include "ui/common/IntDlg.h"
 
 #include "base/Error.h"
 #include "base/Text.h"

@@ -3,7 +3,7 @@
 // the help window.
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QPointer>
 

@@ -10,9 +10,9 @@
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
 #include "base/Status.h"
-#include "ui/EntryActions.h"
-#include "ui/Environment.h"
-#include "ui/Services.h"
+#include "ui/common/EntryActions.h"
+#include "ui/common/Environment.h"
+#include "ui/common/Services.h"
 
 #include <QMainWindow>
 #include <QPointer>

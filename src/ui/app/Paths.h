@@ -2,7 +2,7 @@
 // the archive: the Smacker player and an untouched maindat.war.
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 

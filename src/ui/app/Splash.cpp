@@ -1,4 +1,4 @@
-#include "ui/Splash.h"
+#include "ui/app/Splash.h"
 
 #include "archive/Settings.h"
 

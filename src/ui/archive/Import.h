@@ -6,7 +6,7 @@
 #pragma once
 
 #include "archive/Rebuild.h"
-#include "ui/Environment.h"
+#include "ui/common/Environment.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/Help.h"
+#include "ui/app/Help.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>

@@ -3,7 +3,7 @@
 // hexadecimal behind a "$".
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/EntryActions.h"
+#include "ui/common/EntryActions.h"
 
 namespace quarvane::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/ChoiceDlg.h"
+#include "ui/common/ChoiceDlg.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,11 +1,11 @@
-#include "ui/Import.h"
+#include "ui/archive/Import.h"
 
 #include "archive/DirectIO.h"
 #include "archive/ExtractFormats.h"
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/File.h"
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

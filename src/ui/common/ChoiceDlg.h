@@ -2,7 +2,7 @@
 // "&Ok" or a double-click.
 #pragma once
 
-#include "ui/Services.h"
+#include "ui/common/Services.h"
 
 #include <QDialog>
 #include <QStringList>

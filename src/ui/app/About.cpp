@@ -1,4 +1,4 @@
-#include "ui/About.h"
+#include "ui/app/About.h"
 
 #include "archive/Settings.h"
 

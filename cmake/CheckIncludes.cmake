@@ -1,0 +1,78 @@
+cmake_minimum_required(VERSION 3.22)
+# Checks that every #include "folder/…" in src/ follows the layout's
+# directions: the core folders include only the folders below them, nothing
+# includes the windows (ui) or the command line (cli), and a subsystem's
+# windows include only the shared window pieces and the windows of the
+# subsystems its core builds on. Run as: cmake -DSOURCE_DIR=… -P CheckIncludes.cmake
+
+set(core base archive images maps music texts unitscript ai campaign)
+
+set(allowed_base base)
+set(allowed_archive archive base)
+set(allowed_images images archive base)
+set(allowed_maps maps images archive base)
+set(allowed_music music base)
+set(allowed_texts texts base)
+set(allowed_unitscript unitscript base)
+set(allowed_ai ai base)
+set(allowed_campaign campaign archive base)
+set(allowed_cli cli ${core})
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+set(violations "")
+foreach(source ${sources})
+    string(REPLACE "/" ";" parts ${source})
+    list(GET parts 0 folder)
+    list(LENGTH parts depth)
+    if(folder STREQUAL "ui" AND depth GREATER 2)
+        list(GET parts 1 uifolder)
+    else()
+        set(uifolder "")
+    endif()
+
+    file(STRINGS ${SOURCE_DIR}/src/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]*)\".*" "\\1" included "${line}")
+        string(REPLACE "/" ";" iparts "${included}")
+        list(LENGTH iparts ilength)
+        if(ilength LESS 2)
+            continue()
+        endif()
+        list(GET iparts 0 target)
+        if(NOT target IN_LIST core AND NOT target STREQUAL "ui" AND NOT target STREQUAL "cli")
+            continue()
+        endif()
+
+        set(ok FALSE)
+        if(folder STREQUAL "ui")
+            if(target IN_LIST core)
+                set(ok TRUE)   # windows call any part of the core
+            elseif(target STREQUAL "ui")
+                list(GET iparts 1 itarget)
+                if(uifolder STREQUAL "app" OR uifolder STREQUAL "" OR itarget STREQUAL "common"
+                        OR itarget STREQUAL uifolder)
+                    set(ok TRUE)
+                elseif(uifolder IN_LIST core AND NOT uifolder STREQUAL "common")
+                    # A subsystem's windows may use the windows of what its core builds on.
+                    if(itarget IN_LIST allowed_${uifolder})
+                        set(ok TRUE)
+                    endif()
+                endif()
+            endif()
+        elseif(DEFINED allowed_${folder})
+            if(target IN_LIST allowed_${folder})
+                set(ok TRUE)
+            endif()
+        else()
+            set(ok TRUE)
+        endif()
+        if(NOT ok)
+            list(APPEND violations "src/${source}: #include \"${included}\"")
+        endif()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "Includes against the layout's directions:\n  ${text}")
+endif()
