@@ -40,7 +40,6 @@ Row formatRow(const TWarEntry& entry, unsigned toggles)
             c[4] = isHex(toggles, 4) ? format(" %.2x", entry.flags) : format("%3d", entry.flags);
     } else {
         row.struck = true;
-        row.strikeLastColumn = entry.description.empty() ? kDescriptionColumn : 4;
     }
     c[5] = entry.description;
     return row;

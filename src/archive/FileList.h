@@ -32,12 +32,13 @@ constexpr std::array<Column, kColumnCount> kColumns = {{
 
 struct Row {
     std::array<std::string, kColumnCount> cells;
-    // An entry without a header has its header columns struck through:
-    // from the left of column 3 to the right of strikeLastColumn (4 when
-    // the description has text, else 5).
+    // An entry without a header has its header columns, Orig.Length and
+    // Flags (kStruckFirstColumn … kStruckLastColumn), struck through.
     bool struck = false;
-    int strikeLastColumn = 4;
 };
+
+constexpr int kStruckFirstColumn = 3;
+constexpr int kStruckLastColumn = 4;
 
 // The row of an entry under the given hex toggles (bit k for column k).
 Row formatRow(const TWarEntry& entry, unsigned hexToggles);

@@ -137,9 +137,10 @@ std::string readAll(File& file)
 
 // Reads the file's lines and applies the wanted section; throws Error with
 // the bare reason.
-void scan(File& file, std::string_view sectionName, WarArchive& archive, KnowledgeBaseReport& report)
+void scan(File& file, std::string_view sectionName, const std::string& archivePath, std::vector<TWarEntry>& entries,
+    KnowledgeBaseReport& report)
 {
-    const std::string name = sectionName.empty() ? fileNameOf(archive.path()) : std::string(sectionName);
+    const std::string name = sectionName.empty() ? fileNameOf(archivePath) : std::string(sectionName);
     const std::string wantedHeader = "[" + name + "]";
 
     const std::vector<std::string> lines = splitLines(readAll(file));
@@ -155,7 +156,7 @@ void scan(File& file, std::string_view sectionName, WarArchive& archive, Knowled
             if (line.empty() || isComment(line))
                 continue;
             if (line.front() != '[') {
-                applyEntryLine(line, archive.entries(), report);
+                applyEntryLine(line, entries, report);
                 continue;
             }
             // The next section ends this one; its header is collected below.
@@ -177,23 +178,26 @@ void scan(File& file, std::string_view sectionName, WarArchive& archive, Knowled
 void loadKnowledgeBase(const std::string& kbPath, std::string_view sectionName, WarArchive& archive,
     KnowledgeBaseReport& report, StatusSink& status)
 {
-    report = KnowledgeBaseReport();
-
     File file = openFileOrFail(kbPath, FileMode::Read, "Error opening file");
 
-    for (TWarEntry& entry : archive.entries()) {
+    // Applied to a copy, so that a failure leaves the entries as they were.
+    std::vector<TWarEntry> entries = archive.entries();
+    for (TWarEntry& entry : entries) {
         entry.kind = entry.guessKind;
         entry.paletteEntry = entry.guessPaletteEntry;
         entry.description = entry.guessDescription;
     }
 
+    KnowledgeBaseReport result;
     const StatusScope scope(status, knw::kLoadingStatus);
     try {
-        scan(file, sectionName, archive, report);
+        scan(file, sectionName, archive.path(), entries, result);
     } catch (const Error& e) {
         throw Error(format("Error reading file \"%s\" : %s\nLast line processed in knowledge base was #%d",
-            kbPath.c_str(), e.what(), report.lastLine));
+            kbPath.c_str(), e.what(), result.lastLine));
     }
+    archive.entries() = std::move(entries);
+    report = std::move(result);
 }
 
 } // namespace quarvane

@@ -61,13 +61,13 @@ struct KnowledgeBaseReport {
 // description; the tileset links are kept), then the section named
 // sectionName is applied; an empty sectionName means the archive's own file
 // name. A missing section is no error: the entries keep their detection
-// results. report is reset and then filled as the load goes.
+// results. report is filled only when the load succeeds.
 //
 // Throws Error with the user's message:
 //   "Error opening file \"<kbPath>\" : <system text>" (nothing changed), or
 //   "Error reading file \"<kbPath>\" : <reason>\nLast line processed in
-//   knowledge base was #<n>", where the entries set before the failing line
-//   keep their new values.
+//   knowledge base was #<n>". On every failure the entries, and report,
+//   stay as they were.
 void loadKnowledgeBase(const std::string& kbPath, std::string_view sectionName, WarArchive& archive,
     KnowledgeBaseReport& report, StatusSink& status = silentStatus());
 

@@ -37,6 +37,8 @@ constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::size_t kPeekSize = 21;          // bytes after the header read for detection
 constexpr std::size_t kDecodedPeekSize = 20;   // decoded bytes detection sees of a compressed entry
 constexpr std::size_t kCopyBlock = 1024;
+// The file-dialog filter of archives, in the program's "Text|patterns" form.
+constexpr const char* kFileFilter = "WAR archives (*.war,*.sud,*.cud)|*.war;*.sud;*.cud|All files (*.*)|*.*";
 
 // The status texts of the read operations.
 constexpr const char* kAnalyzingStatus = "Analyzing war archive";

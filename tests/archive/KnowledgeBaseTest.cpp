@@ -266,18 +266,20 @@ TEST_F(KnowledgeBaseTest, FailuresNameTheReasonAndTheLastLineRead)
     }
 }
 
-TEST_F(KnowledgeBaseTest, EntriesSetBeforeAFailureKeepTheirValues)
+// A knowledge base that fails half way changes nothing: the names of the
+// one loaded before stay, not a mixture of the two.
+TEST_F(KnowledgeBaseTest, AFailureLeavesTheEntriesAsTheyWere)
 {
+    load("KNWB\n[maindat.war]\n5=PUD,Before\n");
     test::writeFile(kbPath(), test::bytesOf("KNWB\n[a.war]\n9=IMG,bad\n[maindat.war]\n5=PUD,Set\n7=IMG,bad\n[z]\n"));
     KnowledgeBaseReport report;
-    EXPECT_THROW(loadKnowledgeBase(kbPath(), "", archive, report), Error);
+    report.sections = {"kept"};
+    EXPECT_EQ(test::errorOf([&] { loadKnowledgeBase(kbPath(), "", archive, report); }),
+        "Error reading file \"" + kbPath()
+            + "\" : IMG entry requires palette info.\nLast line processed in knowledge base was #6");
     EXPECT_EQ(entry(5).kind, EntryType::Pud);
-    EXPECT_EQ(entry(5).description, "Set");
-    // The report holds what was found up to the failure; a broken line of
-    // a section that is not applied is no failure.
-    EXPECT_EQ(report.sections, (std::vector<std::string>{"a.war", "maindat.war"}));
-    EXPECT_EQ(report.appliedSection, 1u);
-    EXPECT_EQ(report.lastLine, 6);
+    EXPECT_EQ(entry(5).description, "Before");
+    EXPECT_EQ(report.sections, std::vector<std::string>{"kept"});
 }
 
 TEST_F(KnowledgeBaseTest, MissingFileChangesNothing)

@@ -9,7 +9,9 @@
 #include "ui/archive/FileListView.h"
 #include "ui/archive/Import.h"
 #include "ui/common/IntDlg.h"
+#include "ui/app/Application.h"
 #include "ui/app/Main.h"
+#include "ui/app/StatusPanel.h"
 #include "ui/app/Paths.h"
 
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -116,6 +119,8 @@ private slots:
     void statsFileFromTheDebugMenu();
     void helpOpensAtTheTopicOfWhereF1WasPressed();
     void progressWindowCancelUnwindsTheOperation();
+    void inputDuringARebuildReachesOnlyCancel();
+    void failuresEscapingASlotAreShown();
     void mainWinIsRestoredAndBrokenValuesFallBack();
     void settingsAndWorkingFilesAtExit();
     void screenshotOfTheMainWindow();
@@ -139,8 +144,9 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
     };
     for (int row = 0; row < 4; ++row)
         QCOMPARE(model->rowTexts(row), expected[row]);
-    QCOMPARE(model->data(model->index(1, 0), EntryListModel::StrikeToRole).toInt(), 5);
-    QCOMPARE(model->data(model->index(2, 0), EntryListModel::StrikeToRole).toInt(), 5);
+    // Only Orig.Length and Flags are struck through, never the description.
+    QCOMPARE(model->data(model->index(1, 0), EntryListModel::StrikeToRole).toInt(), 4);
+    QCOMPARE(model->data(model->index(2, 0), EntryListModel::StrikeToRole).toInt(), 4);
     QCOMPARE(model->data(model->index(3, 0), EntryListModel::StrikeToRole).toInt(), -1);
     QCOMPARE(form.selectedEntry(), 0);
     QCOMPARE(form.statusText(), QString());
@@ -386,6 +392,7 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
     QCOMPARE(QFileInfo(request.preset).fileName(), QStringLiteral("0.pud"));
     QVERIFY(request.confirmOverwrite);
     QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
+    QCOMPARE(form.statusText(), QStringLiteral("Entry #0 saved as %1").arg(target));
 
     // No: the stream is saved as stored; the next default goes beside the last file.
     s.calls.clear();
@@ -471,6 +478,18 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     form.ActImport->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 5);
     QCOMPARE(entryContent(path, 2), qt::bytesOf("short"));
+    QCOMPARE(form.statusText(), QStringLiteral("Entry #2 written into %1").arg(path));
+
+    // Saved through a link to the open archive: the archive is reopened.
+    const QString link = qstr(rig.scratch.dir.file("link.war"));
+    QVERIFY(QFile::link(path, link));
+    qt::writeFile(source.toStdString(), qt::bytesOf("through the link"));
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
+    rig.services.fileNames.push_back(link);
+    form.ActImport->trigger();
+    QCOMPARE(form.archive().entries()[2].unpackedSize, 16);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(form.statusText(), QStringLiteral("Archive saved as %1").arg(link));
 
     // Content that does not fit: the message, the dialog stays, the file is untouched.
     const Bytes before = qt::readFile(path.toStdString());
@@ -511,6 +530,19 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
     rig.services.fileNames.push_back(std::nullopt);
     rig.form->ActImport->trigger();
     QVERIFY(QFileInfo::exists(working));
+
+    // That working file opened as the archive: an import or a delete would
+    // rebuild over its own source. Refused, and the file stays whole.
+    rig.form->openArchive(working);
+    const Bytes kept = qt::readFile(working.toStdString());
+    rig.services.calls.clear();
+    rig.services.answers.push_back(Answer::Yes);
+    rig.form->ActDelete->trigger();
+    QCOMPARE(rig.services.messages(),
+        QStringList{QStringLiteral("The open archive is the working file \"%1\" that import and delete write their "
+                                   "result to. Copy it to another name and open the copy.").arg(working)});
+    QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
+    QCOMPARE(qt::readFile(working.toStdString()), kept);
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
 }
 
@@ -524,8 +556,8 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.answers.push_back(Answer::No);
     form.ActImport->trigger();
-    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, TImportForm::insertWarning(2, false));
-    QVERIFY(TImportForm::insertWarning(2, false).contains(QStringLiteral("#3")));
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, TImportForm::insertWarning(2, false, 4));
+    QVERIFY(TImportForm::insertWarning(2, false, 4).contains(QStringLiteral("#3")));
     QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
 
     // Yes, saved over the open archive: five entries, the new one at #3.
@@ -544,11 +576,28 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     form.ActDelete->trigger();
     const Call question = rig.services.callsOf(Call::Question).at(0);
     QCOMPARE(question.text, QStringLiteral("Really delete selected file ?"));
-    QCOMPARE(question.detail, TImportForm::deleteWarning(3));
+    QCOMPARE(question.detail, TImportForm::deleteWarning(3, 5));
     QCOMPARE(rig.services.callsOf(Call::SaveFile).at(0).file.title,
         QStringLiteral("Deletion succesful. Save resulting archive as ..."));
     QCOMPARE(form.archive().entries().size(), std::size_t{4});
     QCOMPARE(entryContent(path, 3), Bytes(768, 0));
+    QCOMPARE(form.statusText(), QStringLiteral("Archive saved as %1").arg(path));
+
+    // After the last entry nothing moves: no question, and no note when
+    // the last entry is deleted.
+    rig.services.calls.clear();
+    form.selectEntry(3);
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
+    rig.services.fileNames.push_back(path);
+    form.ActImport->trigger();
+    QVERIFY(rig.services.callsOf(Call::Question).empty());
+    QCOMPARE(entryContent(path, 4), qt::bytesOf("inserted"));
+    form.selectEntry(4);
+    rig.services.answers.push_back(Answer::Yes);
+    rig.services.fileNames.push_back(path);
+    form.ActDelete->trigger();
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).detail, QString());
+    QCOMPARE(form.archive().entries().size(), std::size_t{4});
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
 }
 
@@ -568,6 +617,13 @@ void MainWindowTest::playingHandsTheExtractedFileToThePlayers()
     QCOMPARE(s.callsOf(Call::PlayWave).size(), std::size_t{1});
     QCOMPARE(s.callsOf(Call::PlayWave)[0].text, temp);
     QCOMPARE(qt::readFile(temp.toStdString()), Bytes(768, 0));
+    QVERIFY(s.messages().isEmpty());
+
+    // A sound that cannot be played (no device, broken data) says so.
+    s.playSucceeds = false;
+    QTest::keyClick(form.fileList(), Qt::Key_Return);
+    QCOMPARE(s.messages(), QStringList{QStringLiteral("The sound could not be played.")});
+    s.calls.clear();
 
     // The Smacker player: program and options from the settings, given as
     // an argument list; a start failure in the player's words.
@@ -589,6 +645,9 @@ void MainWindowTest::playingHandsTheExtractedFileToThePlayers()
     QCOMPARE(start.text, player);
     QCOMPARE(start.arguments, (QStringList{temp, QStringLiteral("-fullscreen"), QStringLiteral("a b;rm")}));
     QCOMPARE(s.messages(), QStringList{QStringLiteral("Path not found")});
+    QCOMPARE(s.callsOf(Call::Message).at(0).detail,
+        QStringLiteral("The Smacker player \"%1\" did not start. Set the player in Options > Utility paths.")
+            .arg(player));
 }
 
 void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
@@ -627,7 +686,10 @@ void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
     QCOMPARE(description(0), QStringLiteral("guess: PUD Level"));
     QVERIFY(form.sectionMenu()->actions().at(0)->isChecked());
 
-    // A file that is not a knowledge base.
+    // A file that is not a knowledge base: the message, and the knowledge
+    // base in use stays with its names, its title and its setting.
+    form.sectionMenu()->actions().at(1)->trigger();
+    const QString title = form.windowTitle();
     rig.services.calls.clear();
     rig.services.fileNames.push_back(path);
     form.ActLoadKnw->trigger();
@@ -635,6 +697,11 @@ void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
     QCOMPARE(rig.services.messages(),
         QStringList{QStringLiteral("Error reading file \"%1\" : This is not a knowledge base.\n"
                                    "Last line processed in knowledge base was #1").arg(path)});
+    QCOMPARE(description(0), QStringLiteral("My map"));
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.settings().knwFile, kb);
+    QCOMPARE(form.sectionMenu()->actions().size(), 3);
+    QVERIFY(form.sectionMenu()->actions().at(1)->isChecked());
 }
 
 void MainWindowTest::statsFileFromTheDebugMenu()
@@ -654,7 +721,9 @@ void MainWindowTest::statsFileFromTheDebugMenu()
     const Bytes text = qt::readFile(target);
     const std::string content(text.begin(), text.end());
     QVERIFY(content.rfind("# stats for \"" + path.toStdString() + "\"", 0) == 0);
-    QCOMPARE(form.windowTitle(), QStringLiteral("3"));   // the last entry read, as progress
+    // The entry numbers in the caption were the progress; the title is back.
+    QCOMPARE(form.windowTitle(), QStringLiteral("- DEBUGMODE - Quarvane [%1] [KnwB: %2]")
+                                     .arg(path, QString::fromStdString(form.settings().knwFile)));
 }
 
 void MainWindowTest::helpOpensAtTheTopicOfWhereF1WasPressed()
@@ -681,36 +750,81 @@ void MainWindowTest::progressWindowCancelUnwindsTheOperation()
 {
     MainWindowRig rig;
     rig.start();
-    TMainForm& form = *rig.form;
-    form.beginProgress("Compressing...");
-    form.setProgress(40);
-    auto* progress = form.findChild<QProgressDialog*>();
+    StatusSink& status = rig.form->status();
+    status.beginProgress("Compressing...");
+    status.setProgress(40);
+    auto* progress = rig.form->findChild<QProgressDialog*>();
     QVERIFY(progress);
     QCOMPARE(progress->labelText(), QStringLiteral("Compressing..."));
     QCOMPARE(progress->value(), 40);
-    form.breathe();   // nothing pressed: goes on
+    status.breathe();   // nothing pressed: goes on
     progress->cancel();
     bool cancelled = false;
     try {
-        form.breathe();
+        status.breathe();
     } catch (const Cancelled&) {
         cancelled = true;
     }
     QVERIFY(cancelled);
-    form.endProgress();
+    status.endProgress();
 
     // A second operation starts uncancelled.
-    form.beginProgress("Compressing...");
-    form.breathe();
-    form.endProgress();
+    status.beginProgress("Compressing...");
+    status.breathe();
+    status.endProgress();
 
     // Busy calls nest; the wait cursor goes with the last one.
-    form.setBusy(true);
-    form.setBusy(true);
-    form.setBusy(false);
+    status.setBusy(true);
+    status.setBusy(true);
+    status.setBusy(false);
     QVERIFY(QApplication::overrideCursor());
-    form.setBusy(false);
+    status.setBusy(false);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// While a rebuild lets the window breathe, a second click on Import, Enter
+// in the dialog and closing the window are held back: one rebuild, one
+// save dialog, and the window stays.
+void MainWindowTest::inputDuringARebuildReachesOnlyCancel()
+{
+    MainWindowRig rig;
+    const auto [path, source] = startForImport(rig, "new", 0);
+    TMainForm& form = *rig.form;
+    int heldBack = 0;
+    rig.services.dialogs.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<TImportForm&>(d);
+        dialog.EdFilename->setText(source);
+        dialog.RbReplace->setChecked(true);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(dialog.BtImport, Qt::LeftButton);
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            form.close();
+            heldBack = 1;
+        });
+        dialog.BtImport->click();
+        return dialog.result();
+    });
+    rig.services.fileNames.push_back(std::nullopt);
+    form.ActImport->trigger();
+    QCOMPARE(heldBack, 1);   // the clicks came while the rebuild ran
+    QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t{1});
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.statusPanel().busy());
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+// An exception that leaves a slot (here an allocation failure) is shown,
+// and the program goes on.
+void MainWindowTest::failuresEscapingASlotAreShown()
+{
+    QStringList reported;
+    Application::setReporter([&](const QString& text) { reported << text; });
+    QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+    QTimer::singleShot(0, [] { throw Error("Entry #3: broken"); });
+    QTimer::singleShot(0, [] { throw Cancelled(); });
+    QTRY_COMPARE(reported.size(), 2);
+    QCOMPARE(reported, (QStringList{QStringLiteral("Out of memory."), QStringLiteral("Entry #3: broken")}));
+    Application::setReporter(nullptr);
 }
 
 void MainWindowTest::mainWinIsRestoredAndBrokenValuesFallBack()
@@ -780,5 +894,14 @@ void MainWindowTest::screenshotOfTheMainWindow()
     QVERIFY(form.grab().save(folder + QStringLiteral("/main-window.png")));
 }
 
-QTEST_MAIN(MainWindowTest)
+// The program's own application, so that its guard for failures escaping
+// a slot is what the tests run under.
+int main(int argc, char** argv)
+{
+    quarvane::ui::Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    MainWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "MainWindowTest.moc"

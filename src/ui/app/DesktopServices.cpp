@@ -28,6 +28,7 @@ QMessageBox::Icon iconOf(MessageKind kind)
 
 // How long a sound may take to load before playing is given up.
 constexpr qint64 kSoundLoadTimeoutMs = 10000;
+constexpr qint64 kSoundStartTimeoutMs = 1000;
 
 } // namespace
 
@@ -99,7 +100,7 @@ int DesktopServices::exec(QDialog& dialog)
     return dialog.exec();
 }
 
-void DesktopServices::playWave(const QString& path)
+bool DesktopServices::playWave(const QString& path)
 {
     // The sound is loaded before this returns, with the wait cursor, so the
     // working file it came from may be reused at once.
@@ -115,11 +116,16 @@ void DesktopServices::playWave(const QString& path)
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
         }
     }
-    if (mSound->status() == QSoundEffect::Ready)
-        mSound->play();
-    else
-        message(nullptr, MessageKind::Error, QStringLiteral("The sound could not be played."),
-            QStringLiteral("Its data is not a WAVE sound this computer can play, or no sound device is available."));
+    if (mSound->status() != QSoundEffect::Ready)
+        return false;
+    mSound->play();
+    // Without a sound device the effect stays silent without a word: it
+    // counts as played only once it says it plays.
+    QElapsedTimer timer;
+    timer.start();
+    while (!mSound->isPlaying() && mSound->status() == QSoundEffect::Ready && timer.elapsed() < kSoundStartTimeoutMs)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    return mSound->isPlaying();
 }
 
 bool DesktopServices::startDetached(const QString& program, const QStringList& arguments)

@@ -6,12 +6,12 @@
 #include "base/File.h"
 #include "base/Ini.h"
 #include "ui/app/About.h"
-#include "ui/archive/FileListView.h"
-#include "ui/archive/Dump.h"
-#include "ui/common/Icons.h"
-#include "ui/archive/Import.h"
-#include "ui/common/IntDlg.h"
 #include "ui/app/Paths.h"
+#include "ui/app/StatusPanel.h"
+#include "ui/app/WindowRegistry.h"
+#include "ui/archive/FileListView.h"
+#include "ui/common/Icons.h"
+#include "ui/common/IntDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,9 +25,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -40,15 +37,10 @@ namespace {
 constexpr const char* kUntitled = "Quarvane [Untitled]";
 constexpr const char* kDebugPrefix = "- DEBUGMODE - ";
 constexpr const char* kOpenTitle = "Select WAR file to open";
-constexpr const char* kWarFilter = "WAR archives (*.war,*.sud,*.cud)|*.war;*.sud;*.cud|All files (*.*)|*.*";
-constexpr const char* kDecompressBeforeSaving = "File is compressed. Decompress before saving ?";
-constexpr const char* kDecompressBeforeDump = "File is compressed. Decompress before showing dump ?";
-constexpr const char* kSaveFileTitle = "Save File as";
 constexpr const char* kBottomReached = "Bottom of list reached. Continue search from top ?";
 constexpr const char* kTopReached = "Top of list reached. Continue search from bottom ?";
 constexpr const char* kNoMatches = "No matches found.";
 constexpr const char* kGoToCaption = "Go to entry";
-constexpr const char* kReallyDelete = "Really delete selected file ?";
 constexpr const char* kDebugOn = "Debug Mode activated";
 constexpr const char* kDebugOff = "Debug Mode deactivated";
 constexpr const char* kNotYet = "Comes with a later version";
@@ -58,7 +50,6 @@ constexpr int kFileMenuTopic = 10;
 constexpr int kEditMenuTopic = 20;
 constexpr int kOptionsMenuTopic = 30;
 constexpr int kToolsMenuTopic = 40;
-constexpr const char* kHelpTopicProperty = "helpTopic";
 
 QString qs(const std::string& text)
 {
@@ -70,30 +61,13 @@ QString qs(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Why an external program did not start, in the words the program has
-// always used for the system's start failures.
-QString startFailureText(const QString& program)
-{
-    if (!program.contains(QLatin1Char('/'))) {
-        // A bare name is looked up on the search path.
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            return QStringLiteral("File not found");
-        return QStringLiteral("Unknown error");
-    }
-    const QFileInfo info(program);
-    if (!info.absoluteDir().exists())
-        return QStringLiteral("Path not found");
-    if (!info.exists())
-        return QStringLiteral("File not found");
-    if (!info.isFile() || !info.isExecutable())
-        return QStringLiteral("Invalid exe format");
-    return QStringLiteral("Unknown error");
-}
-
 } // namespace
 
 TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* parent)
-    : QMainWindow(parent), mServices(services), mEnv(env), mPlacement(kDesignPlacement)
+    : QMainWindow(parent)
+    , mServices(services)
+    , mEnv(env)
+    , mStore(env.settingsFile.toStdString(), env.programDir.toStdString(), kDesignPlacement)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(qs(kUntitled));
@@ -107,20 +81,19 @@ TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* pare
     connect(FileList, &QAbstractItemView::doubleClicked, this, [this] { dispatchSelected(); });
     connect(FileList, &TFileList::entryActivated, this, [this] { dispatchSelected(); });
 
-    mStatusLabel = new QLabel;
-    statusBar()->addWidget(mStatusLabel, 1);
+    mStatus = new StatusPanel(*this);
     mCountLabel = new QLabel;
     statusBar()->addPermanentWidget(mCountLabel);
 
-    readSettingsFile();
+    // The windows of every subsystem say what they run; the shared dialogs
+    // are made here once, in a fixed order.
+    registerWindows(mActions, *this);
     createActions();
     createMenus();
     createToolBar();
 
-    mImport = new TImportForm(mServices, mEnv, *this, this);
     mPaths = new TPathsForm(mServices, this);
     mAbout = new TAboutForm(this);
-    mImport->setProperty(kHelpTopicProperty, TImportForm::kHelpTopic);
     mPaths->setProperty(kHelpTopicProperty, TPathsForm::kHelpTopic);
 
     MenuDebug->menuAction()->setVisible(false);
@@ -136,36 +109,16 @@ TMainForm::~TMainForm()
     // A window that was never shown keeps the placement it read.
     if (mShownOnce && isVisible())
         recordPlacement();
-    writeSettingsFile();
-    if (!mDebugMode)
+    mStore.save();
+    if (mDebugMode) {
+        if (mEnv.workFolder)
+            mEnv.workFolder->keep();
+    } else {
         removeWorkingFiles();
-}
-
-// ---- settings and working files -------------------------------------------
-
-void TMainForm::readSettingsFile()
-{
-    IniFile ini;
-    try {
-        ini = IniFile::load(mEnv.settingsFile.toStdString());   // a missing file gives an empty ini
-    } catch (const std::exception&) {
-        // An unreadable settings file gives the defaults.
-    }
-    mSettings = readSettings(ini, mEnv.programDir.toStdString());
-    mPlacement = parseMainWin(mSettings.mainWin, kDesignPlacement);
-}
-
-void TMainForm::writeSettingsFile()
-{
-    try {
-        IniFile ini = IniFile::load(mEnv.settingsFile.toStdString());
-        mSettings.mainWin = formatMainWin(mPlacement);
-        writeSettings(ini, mSettings);
-        ini.save(mEnv.settingsFile.toStdString());
-    } catch (const std::exception&) {
-        // The program is ending; there is no one left to tell.
     }
 }
+
+// ---- working files ---------------------------------------------------------------
 
 void TMainForm::removeWorkingFiles()
 {
@@ -230,9 +183,9 @@ void TMainForm::createActions()
 
     for (QAction* check : {ActDecompAlways, ActAutoloadKnw, ActAskForPal, ActEnableAll})
         check->setCheckable(true);
-    ActDecompAlways->setChecked(mSettings.decompAlways);
-    ActAutoloadKnw->setChecked(mSettings.autoloadKnwB);
-    ActAskForPal->setChecked(mSettings.askForPal);
+    ActDecompAlways->setChecked(settings().decompAlways);
+    ActAutoloadKnw->setChecked(settings().autoloadKnwB);
+    ActAskForPal->setChecked(settings().askForPal);
 
     mEntryActions = {
         {EntryAction::Extract, ActExtract}, {EntryAction::Import, ActImport}, {EntryAction::Delete, ActDelete},
@@ -246,18 +199,16 @@ void TMainForm::createActions()
     connect(ActOpen, &QAction::triggered, this, &TMainForm::openClicked);
     connect(ActLoadKnw, &QAction::triggered, this, &TMainForm::loadKnowledgeBaseClicked);
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
-    connect(ActExtract, &QAction::triggered, this, &TMainForm::extractClicked);
-    connect(ActImport, &QAction::triggered, this, &TMainForm::importClicked);
-    connect(ActDelete, &QAction::triggered, this, &TMainForm::deleteClicked);
     connect(ActFind, &QAction::triggered, this, &TMainForm::findClicked);
     connect(ActFindNext, &QAction::triggered, this, &TMainForm::findNextClicked);
     connect(ActGoTo, &QAction::triggered, this, &TMainForm::goToClicked);
-    connect(ActShowDump, &QAction::triggered, this, &TMainForm::showDumpClicked);
-    connect(ActPlayWav, &QAction::triggered, this, &TMainForm::playWavClicked);
-    connect(ActPlayAnim, &QAction::triggered, this, &TMainForm::playAnimClicked);
-    connect(ActDecompAlways, &QAction::toggled, this, [this](bool on) { mSettings.decompAlways = on; });
-    connect(ActAutoloadKnw, &QAction::toggled, this, [this](bool on) { mSettings.autoloadKnwB = on; });
-    connect(ActAskForPal, &QAction::toggled, this, [this](bool on) { mSettings.askForPal = on; });
+    for (const auto& [action, qaction] : mEntryActions) {
+        const EntryAction which = action;
+        connect(qaction, &QAction::triggered, this, [this, which] { runEntryAction(which); });
+    }
+    connect(ActDecompAlways, &QAction::toggled, this, [this](bool on) { settings().decompAlways = on; });
+    connect(ActAutoloadKnw, &QAction::toggled, this, [this](bool on) { settings().autoloadKnwB = on; });
+    connect(ActAskForPal, &QAction::toggled, this, [this](bool on) { settings().askForPal = on; });
     connect(ActPaths, &QAction::triggered, this, &TMainForm::pathsClicked);
     connect(ActHelpTopics, &QAction::triggered, this, &TMainForm::helpClicked);
     connect(ActAbout, &QAction::triggered, this, &TMainForm::aboutClicked);
@@ -265,8 +216,10 @@ void TMainForm::createActions()
     connect(ActStats, &QAction::triggered, this, &TMainForm::statsClicked);
 
     // What has no window yet says so instead of doing nothing.
-    for (QAction* later : {ActShowImage, ActShowPalette, ActPlayMidi, ActShowTexts, ActShowPud, ActShowGfx,
-             ActShowTerrain, ActPaletteBmp, ActMidiPlay, ActMidiPause, ActMidiStop})
+    for (const auto& [action, qaction] : mEntryActions)
+        if (!mActions.has(action))
+            qaction->setStatusTip(qs(kNotYet));
+    for (QAction* later : {ActPaletteBmp, ActMidiPlay, ActMidiPause, ActMidiStop})
         later->setStatusTip(qs(kNotYet));
 }
 
@@ -306,11 +259,15 @@ void TMainForm::createMenus()
     MenuOptions->addAction(ActPaths);
 
     MenuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    for (const char* tool : {"Simple &Image converter", "&Graphics Converter", "&Music Converter",
-             "&Speed Editor (Ed278)", "Show external &PUD...", "&Campaign Builder", "&AI Editor"}) {
-        QAction* a = MenuTools->addAction(qs(tool));
-        a->setEnabled(false);
-        a->setStatusTip(qs(kNotYet));
+    for (const Tool tool : kTools) {
+        QAction* a = MenuTools->addAction(qs(toolCaption(tool)));
+        mToolActions[tool] = a;
+        if (mActions.has(tool)) {
+            connect(a, &QAction::triggered, this, [this, tool] { mActions.run(tool); });
+        } else {
+            a->setEnabled(false);
+            a->setStatusTip(qs(kNotYet));
+        }
     }
 
     MenuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -359,7 +316,7 @@ void TMainForm::updateTitle()
 {
     QString title;
     if (mTitleShowsKnowledgeBase)
-        title = QStringLiteral("Quarvane [") + qs(mArchive.path()) + QStringLiteral("] [KnwB: ") + qs(mSettings.knwFile)
+        title = QStringLiteral("Quarvane [") + qs(mArchive.path()) + QStringLiteral("] [KnwB: ") + qs(settings().knwFile)
             + QLatin1Char(']');
     else if (mArchive.isOpen())
         title = QStringLiteral("Quarvane [") + qs(mArchive.path()) + QLatin1Char(']');
@@ -389,26 +346,14 @@ void TMainForm::selectEntry(int row)
     updateActions();
 }
 
-bool TMainForm::actionAvailable(EntryAction action)
-{
-    switch (action) {
-    case EntryAction::Extract:
-    case EntryAction::Import:
-    case EntryAction::Delete:
-    case EntryAction::ShowDump:
-    case EntryAction::PlayWav:
-    case EntryAction::PlayAnim:
-        return true;
-    default: break;
-    }
-    // The viewers of pictures, palettes, music, texts, maps, sprites and
-    // tilesets come with later versions.
-    return false;
-}
-
 QAction* TMainForm::entryAction(EntryAction action) const
 {
     return mEntryActions.at(action);
+}
+
+QAction* TMainForm::toolAction(Tool tool) const
+{
+    return mToolActions.at(tool);
 }
 
 void TMainForm::updateActions()
@@ -418,9 +363,9 @@ void TMainForm::updateActions()
     context.selected = entry != nullptr;
     context.kind = entry ? entry->kind : EntryType::Unknown;
     context.allViewers = mDebugMode && ActEnableAll->isChecked();
-    context.smackPlaySet = !mSettings.smkPlay.empty();
+    context.smackPlaySet = !settings().smkPlay.empty();
     for (EntryAction action : kEntryActions)
-        entryAction(action)->setEnabled(actionAvailable(action) && actionAllowed(action, context));
+        entryAction(action)->setEnabled(mActions.has(action) && actionAllowed(action, context));
     MenuEdit->setEnabled(context.selected);
     ActFind->setEnabled(context.selected);
     ActGoTo->setEnabled(context.selected);
@@ -436,12 +381,12 @@ void TMainForm::rebuildRecentMenu()
 {
     MenuRecent->clear();
     int number = 1;
-    for (const std::string& path : mSettings.recentArchives) {
+    for (const std::string& path : settings().recentArchives) {
         const QString name = qs(path);
         QAction* a = MenuRecent->addAction(QStringLiteral("&%1  %2").arg(number++).arg(name));
         connect(a, &QAction::triggered, this, [this, name] { openArchive(name); });
     }
-    MenuRecent->setEnabled(!mSettings.recentArchives.empty());
+    MenuRecent->setEnabled(!settings().recentArchives.empty());
 }
 
 void TMainForm::rebuildSectionMenu(const KnowledgeBaseReport& report)
@@ -465,72 +410,25 @@ void TMainForm::rebuildSectionMenu(const KnowledgeBaseReport& report)
 
 QString TMainForm::statusText() const
 {
-    return mStatusLabel->text();
+    return mStatus->text();
 }
 
-// ---- StatusSink ----------------------------------------------------------------
-
-void TMainForm::setStatus(std::string_view text)
+StatusSink& TMainForm::status()
 {
-    mStatusLabel->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    mStatusLabel->repaint();
+    return *mStatus;
 }
 
-void TMainForm::setBusy(bool busy)
+void TMainForm::confirm(const QString& text)
 {
-    if (busy) {
-        if (mBusy++ == 0)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (mBusy > 0 && --mBusy == 0) {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
-void TMainForm::beginProgress(std::string_view caption)
-{
-    if (!mProgress) {
-        mProgress = new QProgressDialog(this);
-        mProgress->setWindowModality(Qt::WindowModal);
-        mProgress->setMinimumDuration(300);
-        mProgress->setAutoClose(false);
-        mProgress->setAutoReset(false);
-        mProgress->setCancelButtonText(QStringLiteral("Cancel"));
-        mProgress->setRange(0, 100);
-    }
-    const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-    mProgress->setWindowTitle(text);
-    mProgress->setLabelText(text);
-    mProgress->reset();
-    mProgress->setValue(0);
-}
-
-void TMainForm::setProgress(int percent)
-{
-    if (mProgress)
-        mProgress->setValue(percent);
-}
-
-void TMainForm::endProgress()
-{
-    if (mProgress) {
-        mProgress->reset();
-        mProgress->hide();
-    }
-}
-
-void TMainForm::breathe()
-{
-    QApplication::processEvents();
-    if (mProgress && mProgress->wasCanceled())
-        throw Cancelled();
+    mStatus->setStatus(text.toStdString());
 }
 
 // ---- window events ---------------------------------------------------------------
 
 void TMainForm::applyPlacement()
 {
-    setGeometry(mPlacement.left, mPlacement.top, mPlacement.width, mPlacement.height);
-    switch (mPlacement.state) {
+    setGeometry(mStore.placement().left, mStore.placement().top, mStore.placement().width, mStore.placement().height);
+    switch (mStore.placement().state) {
     case WindowState::Maximized: setWindowState(Qt::WindowMaximized); break;
     case WindowState::Minimized: setWindowState(Qt::WindowMinimized); break;
     case WindowState::Normal: setWindowState(Qt::WindowNoState); break;
@@ -541,11 +439,11 @@ void TMainForm::recordPlacement()
 {
     // The normal bounds are kept also for a maximised or minimised window.
     const QRect normal = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
-    mPlacement.left = normal.left();
-    mPlacement.top = normal.top();
-    mPlacement.width = normal.width();
-    mPlacement.height = normal.height();
-    mPlacement.state = isMaximized() ? WindowState::Maximized
+    mStore.placement().left = normal.left();
+    mStore.placement().top = normal.top();
+    mStore.placement().width = normal.width();
+    mStore.placement().height = normal.height();
+    mStore.placement().state = isMaximized() ? WindowState::Maximized
                      : isMinimized() ? WindowState::Minimized
                                      : WindowState::Normal;
 }
@@ -590,7 +488,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
                 event->accept();
                 return false;
             }
-            mServices.showHelp(w, qs(mSettings.helpFile), topic.toInt());
+            mServices.showHelp(w, qs(settings().helpFile), topic.toInt());
             return true;
         }
     }
@@ -652,12 +550,12 @@ void TMainForm::openClicked()
 {
     FileRequest request;
     request.title = qs(kOpenTitle);
-    request.filter = qs(kWarFilter);
-    request.preset = qs(mSettings.loadFile);
+    request.filter = qs(war::kFileFilter);
+    request.preset = qs(settings().loadFile);
     const auto chosen = mServices.openFileName(this, request);
     if (!chosen)
         return;
-    mSettings.loadFile = chosen->toStdString();
+    settings().loadFile = chosen->toStdString();
     openArchive(*chosen);
 }
 
@@ -668,7 +566,7 @@ void TMainForm::openArchive(const QString& path)
     FileList->setEnabled(false);
     std::string failure;
     try {
-        mArchive.open(path.toStdString(), *this);
+        mArchive.open(path.toStdString(), *mStatus);
     } catch (const Cancelled&) {
     } catch (const std::exception& e) {
         failure = e.what();
@@ -681,9 +579,9 @@ void TMainForm::openArchive(const QString& path)
         mServices.message(this, MessageKind::Error, qs(failure));
         return;
     }
-    addRecentArchive(mSettings.recentArchives, mArchive.path());
+    addRecentArchive(settings().recentArchives, mArchive.path());
     rebuildRecentMenu();
-    if (mSettings.autoloadKnwB) {
+    if (settings().autoloadKnwB) {
         mArchive.setKnowledgeSection({});
         loadKnowledgeBase();
     }
@@ -711,40 +609,53 @@ void TMainForm::loadKnowledgeBaseClicked()
     FileRequest request;
     request.title = QStringLiteral("Select knowledge base");
     request.filter = qs(knw::kFileFilter);
-    request.preset = qs(mSettings.knwFile);
+    request.preset = qs(settings().knwFile);
     const auto chosen = mServices.openFileName(this, request);
     if (!chosen)
         return;
-    mSettings.knwFile = chosen->toStdString();
-    mArchive.setKnowledgeSection({});
-    loadKnowledgeBase();
+    applyKnowledgeBase(chosen->toStdString(), {});
 }
 
 void TMainForm::sectionChosen(const QString& name)
 {
-    mArchive.setKnowledgeSection(name.toStdString());
-    loadKnowledgeBase();
+    applyKnowledgeBase(settings().knwFile, name.toStdString());
 }
 
 void TMainForm::loadKnowledgeBase()
 {
-    mTitleShowsKnowledgeBase = true;
-    updateTitle();
+    applyKnowledgeBase(settings().knwFile, mArchive.knowledgeSection());
+}
+
+bool TMainForm::applyKnowledgeBase(const std::string& file, const std::string& section)
+{
+    // The knowledge base and section in use stay until another one loads:
+    // a file that is not a knowledge base changes nothing but says so.
+    const std::string previousSection = mArchive.knowledgeSection();
+    mArchive.setKnowledgeSection(section);
     KnowledgeBaseReport report;
     std::string failure;
     try {
-        quarvane::loadKnowledgeBase(mSettings.knwFile, mArchive.knowledgeSection(), mArchive, report, *this);
+        quarvane::loadKnowledgeBase(file, section, mArchive, report, *mStatus);
     } catch (const Cancelled&) {
+        mArchive.setKnowledgeSection(previousSection);
+        return false;
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    if (!failure.empty()) {
+        mArchive.setKnowledgeSection(previousSection);
+        mServices.message(this, MessageKind::Error, qs(failure));
+        return false;
+    }
+    settings().knwFile = file;
+    mTitleShowsKnowledgeBase = true;
+    updateTitle();
     rebuildSectionMenu(report);
     mModel->refresh();
     updateActions();
-    if (!failure.empty())
-        mServices.message(this, MessageKind::Error, qs(failure));
-    else if (report.appliedSection && report.unknownCodes)
+    if (report.appliedSection && report.unknownCodes)
         mServices.message(this, MessageKind::Warning, qs(knw::kUnknownCodesWarning));
+    return true;
 }
 
 // ---- entry actions ------------------------------------------------------------------
@@ -758,7 +669,7 @@ QString TMainForm::extractToTemp(const TWarEntry& entry, bool decode)
 {
     const QString temp = mEnv.workFile(workfile::kTemp);
     try {
-        extractEntry(mArchive, entry, decode, temp.toStdString(), *this);
+        extractEntry(mArchive, entry, decode, temp.toStdString(), *mStatus);
     } catch (const std::exception& e) {
         showError(e);
         return {};
@@ -770,7 +681,7 @@ bool TMainForm::askDecompress(const TWarEntry& entry, const char* question)
 {
     if (!entry.isCompressed())
         return false;
-    return mSettings.decompAlways || mServices.question(this, qs(question), Buttons::YesNo) == Answer::Yes;
+    return settings().decompAlways || mServices.question(this, qs(question), Buttons::YesNo) == Answer::Yes;
 }
 
 void TMainForm::dispatchSelected()
@@ -787,52 +698,14 @@ void TMainForm::dispatchSelected()
         action->trigger();
 }
 
-void TMainForm::extractClicked()
+void TMainForm::runEntryAction(EntryAction action)
 {
+    // A copy: the handler may reopen the archive, which replaces the list.
     const TWarEntry* entry = selected();
     if (!entry)
         return;
-    const bool decode = askDecompress(*entry, kDecompressBeforeSaving);
-    FileRequest request;
-    request.title = qs(kSaveFileTitle);
-    request.filter = qs(extract::filter(entry->kind));
-    // The default name goes into the folder the last extraction went to.
-    const QString folder = mSettings.saveFile.empty() ? QDir::currentPath()
-                                                      : QFileInfo(qs(mSettings.saveFile)).absolutePath();
-    request.preset = QDir(folder).filePath(qs(extract::defaultFileName(*entry)));
-    request.confirmOverwrite = true;
-    const auto chosen = mServices.saveFileName(this, request);
-    if (!chosen)
-        return;
-    mSettings.saveFile = chosen->toStdString();
-    try {
-        extractEntry(mArchive, *entry, decode, chosen->toStdString(), *this);
-    } catch (const std::exception& e) {
-        showError(e);
-    }
-}
-
-void TMainForm::importClicked()
-{
-    const TWarEntry* entry = selected();
-    if (!entry)
-        return;
-    mImport->prepare(qs(mArchive.path()), entry->number);
-    mServices.exec(*mImport);
-    reopenAfterChange(mImport->archiveReplaced());
-}
-
-void TMainForm::deleteClicked()
-{
-    const TWarEntry* entry = selected();
-    if (!entry)
-        return;
-    if (mServices.question(this, qs(kReallyDelete), Buttons::YesNo, TImportForm::deleteWarning(entry->number))
-        != Answer::Yes)
-        return;
-    mImport->prepare(qs(mArchive.path()), entry->number);
-    mImport->runDelete();
-    reopenAfterChange(mImport->archiveReplaced());
+    const TWarEntry copy = *entry;
+    mActions.run(action, copy);
 }
 
 void TMainForm::findClicked()
@@ -897,66 +770,18 @@ void TMainForm::goToClicked()
         selectEntry(dialog.value());
 }
 
-void TMainForm::showDumpClicked()
-{
-    const TWarEntry* entry = selected();
-    if (!entry)
-        return;
-    const bool decode = askDecompress(*entry, kDecompressBeforeDump);
-    const QString temp = extractToTemp(*entry, decode);
-    if (temp.isEmpty())
-        return;
-    auto* dump = new TDumpForm(this);
-    try {
-        dump->open(temp.toStdString(), entry->number);
-    } catch (const std::exception& e) {
-        delete dump;
-        showError(e);
-        return;
-    }
-    dump->show();
-    dump->raise();
-}
-
-void TMainForm::playWavClicked()
-{
-    const TWarEntry* entry = selected();
-    if (!entry)
-        return;
-    const QString temp = extractToTemp(*entry, entry->isCompressed());
-    if (!temp.isEmpty())
-        mServices.playWave(temp);
-}
-
-void TMainForm::playAnimClicked()
-{
-    const TWarEntry* entry = selected();
-    if (!entry || mSettings.smkPlay.empty())
-        return;
-    const QString temp = extractToTemp(*entry, entry->isCompressed());
-    if (temp.isEmpty())
-        return;
-    // The player gets the file and its options as separate arguments; no
-    // shell ever reads them.
-    const QString program = qs(mSettings.smkPlay);
-    QStringList arguments{temp};
-    arguments << QProcess::splitCommand(qs(mSettings.smkPlayOpts));
-    if (!mServices.startDetached(program, arguments))
-        mServices.message(this, MessageKind::Error, startFailureText(program));
-}
-
 void TMainForm::pathsClicked()
 {
-    mPaths->load(mSettings);
+    mPaths->load(settings());
     if (mServices.exec(*mPaths) == QDialog::Accepted) {
-        mPaths->store(mSettings);
+        mPaths->store(settings());
         updateActions();
     }
 }
 
 void TMainForm::helpClicked()
 {
-    mServices.showHelp(this, qs(mSettings.helpFile), kHelpTopic);
+    mServices.showHelp(this, qs(settings().helpFile), kHelpTopic);
 }
 
 void TMainForm::aboutClicked()
@@ -983,11 +808,13 @@ void TMainForm::statsClicked()
                 setWindowTitle(QString::number(number));
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             },
-            *this);
+            *mStatus);
     } catch (const std::exception& e) {
+        updateTitle();
         showError(e);
         return;
     }
+    updateTitle();
     mServices.message(this, MessageKind::Information, QStringLiteral("done"));
 }
 

@@ -1,21 +1,23 @@
 // The program's workspace: menus, toolbar, the list of the open archive's
 // entries and a status bar. It opens archives, enables the actions that fit
-// the selected entry, starts viewers, extraction, import and delete, finds
-// and goes to entries, and switches the hidden debug mode. It owns the one
-// open archive and the settings, which it reads at creation and writes back
-// when it is destroyed.
+// the selected entry and runs them through the action table that the
+// windows of every subsystem register into, finds and goes to entries, and
+// switches the hidden debug mode. It owns the one open archive; the
+// settings (SettingsStore) are read at creation and written back when it is
+// destroyed, and the status bar and progress window are a StatusPanel.
 #pragma once
 
 #include "archive/KnowledgeBase.h"
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
 #include "base/Status.h"
+#include "ui/app/SettingsStore.h"
 #include "ui/common/EntryActions.h"
 #include "ui/common/Environment.h"
 #include "ui/common/Services.h"
+#include "ui/common/Workspace.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <map>
 
@@ -23,18 +25,17 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QProgressDialog;
 class QToolBar;
 
 namespace quarvane::ui {
 
 class EntryListModel;
+class StatusPanel;
 class TFileList;
-class TImportForm;
 class TPathsForm;
 class TAboutForm;
 
-class TMainForm final : public QMainWindow, public StatusSink {
+class TMainForm final : public QMainWindow, public Workspace {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 1;
@@ -43,10 +44,11 @@ public:
     // Bounds and state of a window that has no saved placement.
     static constexpr WindowPlacement kDesignPlacement{120, 90, 980, 640, WindowState::Normal};
 
-    // Reads the settings from env.settingsFile; nothing is opened yet.
+    // Reads the settings from env.settingsFile and registers the windows of
+    // every subsystem; nothing is opened yet.
     TMainForm(UiServices& services, const Environment& env, QWidget* parent = nullptr);
     // Writes the settings back and removes the working files unless debug
-    // mode is on.
+    // mode is on (then the working folder stays for a look).
     ~TMainForm() override;
 
     // An archive to open as soon as the window is first shown.
@@ -59,27 +61,32 @@ public:
     // Loads the current knowledge base with the chosen section.
     void loadKnowledgeBase();
 
-    WarArchive& archive() { return mArchive; }
-    const Settings& settings() const { return mSettings; }
+    // Workspace: what the windows of the subsystems get.
+    QWidget* window() override { return this; }
+    UiServices& services() override { return mServices; }
+    const Environment& environment() const override { return mEnv; }
+    Settings& settings() override { return mStore.settings(); }
+    WarArchive& archive() override { return mArchive; }
+    StatusSink& status() override;
+    bool debugMode() const override { return mDebugMode; }
+    QString extractToTemp(const TWarEntry& entry, bool decode) override;
+    bool askDecompress(const TWarEntry& entry, const char* question) override;
+    void reopenAfterChange(bool replaced) override;
+    void showError(const std::exception& e) override;
+    void confirm(const QString& text) override;
+
+    const Settings& settings() const { return mStore.settings(); }
     TFileList* fileList() const { return FileList; }
     int selectedEntry() const;
     void selectEntry(int row);
-    bool debugMode() const { return mDebugMode; }
-    // Whether the action has a window to run in this version.
-    static bool actionAvailable(EntryAction action);
     QAction* entryAction(EntryAction action) const;
+    QAction* toolAction(Tool tool) const;
+    const ActionTable& actions() const { return mActions; }
     QMenu* sectionMenu() const { return MenuSelectKnw; }
     QMenu* debugMenu() const { return MenuDebug; }
     QMenu* recentMenu() const { return MenuRecent; }
     QString statusText() const;
-
-    // StatusSink: the status bar, the wait cursor and the progress window.
-    void setStatus(std::string_view text) override;
-    void setBusy(bool busy) override;
-    void beginProgress(std::string_view caption) override;
-    void setProgress(int percent) override;
-    void endProgress() override;
-    void breathe() override;
+    StatusPanel& statusPanel() const { return *mStatus; }
 
     // Menu and toolbar actions, public so tests can trigger them.
     QAction* ActOpen;
@@ -128,8 +135,6 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    void readSettingsFile();
-    void writeSettingsFile();
     void removeWorkingFiles();
 
     void updateTitle();
@@ -144,47 +149,36 @@ private:
     void openClicked();
     void loadKnowledgeBaseClicked();
     void sectionChosen(const QString& name);
-    void extractClicked();
-    void importClicked();
-    void deleteClicked();
+    // Loads file with section (empty: the archive's own) over the entries;
+    // false when it failed, and then nothing changed.
+    bool applyKnowledgeBase(const std::string& file, const std::string& section);
+    void runEntryAction(EntryAction action);
     void findClicked();
     void findNextClicked();
     void goToClicked();
-    void showDumpClicked();
-    void playWavClicked();
-    void playAnimClicked();
     void pathsClicked();
     void helpClicked();
     void aboutClicked();
     void statsClicked();
     void dispatchSelected();
-    void reopenAfterChange(bool replaced);
 
-    // Extracts the selected entry to "Quarvane.tmp"; empty on failure (the
-    // error was shown).
-    QString extractToTemp(const TWarEntry& entry, bool decode);
-    // Whether to decode a compressed entry: "Decompress automatically", or
-    // the user's answer to question. False for a stored entry.
-    bool askDecompress(const TWarEntry& entry, const char* question);
     const TWarEntry* selected() const;
-    void showError(const std::exception& e);
 
     UiServices& mServices;
     Environment mEnv;
-    Settings mSettings;
+    SettingsStore mStore;
     WarArchive mArchive;
+    ActionTable mActions;
     bool mDebugMode = false;
     int mDebugCount = 0;
     bool mTitleShowsKnowledgeBase = false;
     FindRequest mLastFind;   // Find Next repeats it while its text is not empty
     QString mStartArchive;
     bool mShownOnce = false;
-    int mBusy = 0;
-    WindowPlacement mPlacement;
 
     EntryListModel* mModel;
     TFileList* FileList;
-    QLabel* mStatusLabel;
+    StatusPanel* mStatus;
     QLabel* mCountLabel;
     QMenu* MenuFile;
     QMenu* MenuEdit;
@@ -198,12 +192,11 @@ private:
     QActionGroup* mSectionGroup;
     QToolBar* mToolBar;
     std::map<EntryAction, QAction*> mEntryActions;
+    std::map<Tool, QAction*> mToolActions;
 
     // The dialogs made once and kept for the whole run.
-    TImportForm* mImport;
     TPathsForm* mPaths;
     TAboutForm* mAbout;
-    QPointer<QProgressDialog> mProgress;
 };
 
 } // namespace quarvane::ui

@@ -12,7 +12,6 @@ namespace quarvane::ui {
 
 namespace {
 
-constexpr int kStruckFromColumn = 3;
 constexpr int kColumnPadding = 12;
 
 } // namespace
@@ -70,7 +69,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
         return {};
     case StrikeToRole: {
         const filelist::Row row = filelist::formatRow(entry, mHexToggles);
-        return row.struck ? row.strikeLastColumn : -1;
+        return row.struck ? filelist::kStruckLastColumn : -1;
     }
     default: break;
     }
@@ -170,7 +169,7 @@ void TFileList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, c
     if (last < 0)
         return;
     const QHeaderView* head = header();
-    const int left = head->sectionViewportPosition(kStruckFromColumn);
+    const int left = head->sectionViewportPosition(filelist::kStruckFirstColumn);
     const int right = head->sectionViewportPosition(last) + head->sectionSize(last);
     const int y = option.rect.center().y();
     painter->save();

@@ -21,7 +21,6 @@ namespace quarvane::ui {
 
 namespace {
 
-constexpr const char* kWarFilter = "WAR archives (*.war,*.sud,*.cud)|*.war;*.sud;*.cud|All files (*.*)|*.*";
 
 QString errorText(const std::exception& e)
 {
@@ -74,11 +73,13 @@ TImportForm::TImportForm(UiServices& services, const Environment& env, StatusSin
         connect(rb, &QRadioButton::toggled, this, &TImportForm::updateCaption);
 }
 
-void TImportForm::prepare(const QString& archivePath, int entryNumber)
+void TImportForm::prepare(const QString& archivePath, int entryNumber, int entryCount)
 {
     mArchivePath = archivePath;
     mEntry = entryNumber;
+    mCount = entryCount;
     mReplaced = false;
+    mConfirmation.clear();
     setResult(QDialog::Rejected);
     updateCaption();
 }
@@ -103,17 +104,21 @@ void TImportForm::updateCaption()
     BtFastImport->setEnabled(RbReplace->isChecked());
 }
 
-QString TImportForm::insertWarning(int entryNumber, bool before)
+QString TImportForm::insertWarning(int entryNumber, bool before, int entryCount)
 {
     const int firstShifted = before ? entryNumber : entryNumber + 1;
+    if (firstShifted >= entryCount)
+        return {};
     return QStringLiteral("Every entry from #%1 on moves up by one number. The game finds its data by "
                           "entry number, so an archive with shifted entries may no longer work with it.\n"
                           "Insert the file anyway ?")
         .arg(firstShifted);
 }
 
-QString TImportForm::deleteWarning(int entryNumber)
+QString TImportForm::deleteWarning(int entryNumber, int entryCount)
 {
+    if (entryNumber + 1 >= entryCount)
+        return {};
     return QStringLiteral("Every entry after #%1 moves down by one number. The game finds its data by "
                           "entry number, so an archive with shifted entries may no longer work with it.")
         .arg(entryNumber);
@@ -129,8 +134,8 @@ void TImportForm::importClicked()
 {
     const RebuildMode mode = chosenMode();
     if (mode != RebuildMode::Replace) {
-        const bool before = mode == RebuildMode::InsertBefore;
-        if (mServices.question(this, insertWarning(mEntry, before), Buttons::YesNo) != Answer::Yes)
+        const QString warning = insertWarning(mEntry, mode == RebuildMode::InsertBefore, mCount);
+        if (!warning.isEmpty() && mServices.question(this, warning, Buttons::YesNo) != Answer::Yes)
             return;
     }
     if (rebuild(mode))
@@ -151,6 +156,7 @@ void TImportForm::fastImportClicked()
         return;
     }
     mReplaced = true;
+    mConfirmation = QStringLiteral("Entry #%1 written into %2").arg(mEntry).arg(mArchivePath);
     accept();
 }
 
@@ -172,9 +178,7 @@ bool TImportForm::rebuild(RebuildMode mode)
         NewEntry entry;
         if (mode != RebuildMode::Delete)
             entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);
-        File out = File::open(workingArchivePath(), FileMode::Create);
-        report = rebuildArchive(mArchivePath.toStdString(), mode, mEntry, entry, out, mStatus);
-        out.close();
+        report = rebuildArchiveToFile(mArchivePath.toStdString(), mode, mEntry, entry, workingArchivePath(), mStatus);
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
@@ -197,7 +201,7 @@ void TImportForm::saveLoop(const char* title)
 {
     FileRequest request;
     request.title = QString::fromLatin1(title);
-    request.filter = QString::fromLatin1(kWarFilter);
+    request.filter = QString::fromLatin1(war::kFileFilter);
     request.preset = mArchivePath;
     request.confirmOverwrite = true;
     for (;;) {
@@ -206,6 +210,7 @@ void TImportForm::saveLoop(const char* title)
             return;   // the rebuilt archive stays in the working file
         try {
             mReplaced = placeRebuiltArchive(workingArchivePath(), chosen->toStdString(), mArchivePath.toStdString());
+            mConfirmation = QStringLiteral("Archive saved as %1").arg(*chosen);
             return;
         } catch (const std::exception& e) {
             mServices.message(this, MessageKind::Error, errorText(e));

@@ -31,8 +31,9 @@ public:
     TImportForm(UiServices& services, const Environment& env, StatusSink& status, QWidget* parent = nullptr);
 
     // Prepares a showing for the entry at entryNumber of the archive at
-    // archivePath: clears the result flag and sets the caption.
-    void prepare(const QString& archivePath, int entryNumber);
+    // archivePath, which holds entryCount entries: clears the result flag
+    // and the confirmation, and sets the caption.
+    void prepare(const QString& archivePath, int entryNumber, int entryCount);
 
     // Rebuilds the archive without the selected entry and runs the save
     // loop, without showing the dialog. Returns false when it failed (the
@@ -42,11 +43,16 @@ public:
     // Whether the open archive itself was replaced (rebuilt over, or written
     // in place by Fast Import): the main window then reopens it.
     bool archiveReplaced() const { return mReplaced; }
+    // What was written, for the status bar ("Archive saved as …"); empty
+    // when nothing was.
+    const QString& confirmation() const { return mConfirmation; }
 
     // The question asked before an insertion, and the note under the
     // question before a deletion: both shift the numbers of later entries.
-    static QString insertWarning(int entryNumber, bool before);
-    static QString deleteWarning(int entryNumber);
+    // Empty where no entry comes after the place (inserting after the last
+    // entry, deleting the last), and then nothing is asked or noted.
+    static QString insertWarning(int entryNumber, bool before, int entryCount);
+    static QString deleteWarning(int entryNumber, int entryCount);
 
     QLineEdit* EdFilename;
     QPushButton* BtBrowse;
@@ -75,7 +81,9 @@ private:
     StatusSink& mStatus;
     QString mArchivePath;
     int mEntry = 0;
+    int mCount = 0;
     bool mReplaced = false;
+    QString mConfirmation;
 };
 
 } // namespace quarvane::ui

@@ -1,5 +1,7 @@
 #include "ui/common/EntryActions.h"
 
+#include <stdexcept>
+
 namespace quarvane::ui {
 
 namespace {
@@ -61,6 +63,44 @@ EntryAction defaultAction(EntryType kind)
     if (isTilesetPart(kind))
         return EntryAction::ShowTerrain;
     return EntryAction::ShowDump;
+}
+
+const char* toolCaption(Tool tool)
+{
+    switch (tool) {
+    case Tool::ImageConverter: return "Simple &Image converter";
+    case Tool::GraphicsConverter: return "&Graphics Converter";
+    case Tool::MusicConverter: return "&Music Converter";
+    case Tool::SpeedEditor: return "&Speed Editor (Ed278)";
+    case Tool::ExternalPud: return "Show external &PUD...";
+    case Tool::CampaignBuilder: return "&Campaign Builder";
+    case Tool::AiEditor: return "&AI Editor";
+    }
+    return "";
+}
+
+void ActionTable::add(EntryAction action, EntryHandler handler)
+{
+    if (!mEntries.emplace(action, std::move(handler)).second)
+        throw std::logic_error("an entry action registered twice");
+}
+
+void ActionTable::add(Tool tool, ToolHandler handler)
+{
+    if (!mTools.emplace(tool, std::move(handler)).second)
+        throw std::logic_error("a tool registered twice");
+}
+
+void ActionTable::run(EntryAction action, const TWarEntry& entry) const
+{
+    if (const auto it = mEntries.find(action); it != mEntries.end())
+        it->second(entry);
+}
+
+void ActionTable::run(Tool tool) const
+{
+    if (const auto it = mTools.find(tool); it != mTools.end())
+        it->second();
 }
 
 } // namespace quarvane::ui

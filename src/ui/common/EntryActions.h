@@ -1,11 +1,18 @@
-// Which actions of the main window fit the selected entry, and which one a
-// double-click (or Enter, or Space) starts. Plain rules, without Qt, so the
-// table can be read and tested on its own.
+// The main window's entry actions: which fit the selected entry (the
+// enabling table), which one a double-click (or Enter, or Space) starts, and
+// the table of what each one runs, into which the windows of every
+// subsystem register. The tools of the Tools menu register the same way.
 #pragma once
 
 #include "archive/EntryType.h"
 
 #include <array>
+#include <functional>
+#include <map>
+
+namespace quarvane {
+struct TWarEntry;
+}
 
 namespace quarvane::ui {
 
@@ -45,5 +52,48 @@ bool actionAllowed(EntryAction action, const ActionContext& context);
 // The action a double-click starts for an entry of kind; the hex dump for
 // kinds without a viewer of their own.
 EntryAction defaultAction(EntryType kind);
+
+// What an entry action runs for the selected entry.
+using EntryHandler = std::function<void(const TWarEntry& entry)>;
+
+// The tools of the Tools menu, in the menu's order.
+enum class Tool {
+    ImageConverter,
+    GraphicsConverter,
+    MusicConverter,
+    SpeedEditor,
+    ExternalPud,
+    CampaignBuilder,
+    AiEditor,
+};
+constexpr std::array<Tool, 7> kTools = {Tool::ImageConverter, Tool::GraphicsConverter, Tool::MusicConverter,
+    Tool::SpeedEditor, Tool::ExternalPud, Tool::CampaignBuilder, Tool::AiEditor};
+// The menu caption of a tool ("&Graphics Converter" …).
+const char* toolCaption(Tool tool);
+
+// What a tool runs.
+using ToolHandler = std::function<void()>;
+
+// The entry actions and tools that have windows in this program. The kinds
+// an action serves are the enabling table's (actionAllowed); an action or
+// tool nobody registered stays disabled, and a double-click on an entry
+// whose viewer is not registered shows its hex dump.
+class ActionTable {
+public:
+    // Registers what action runs. Each action has one handler; registering
+    // a second is a programming error (std::logic_error).
+    void add(EntryAction action, EntryHandler handler);
+    void add(Tool tool, ToolHandler handler);
+
+    bool has(EntryAction action) const { return mEntries.count(action) != 0; }
+    bool has(Tool tool) const { return mTools.count(tool) != 0; }
+    // Runs a registered action; does nothing for one that is not.
+    void run(EntryAction action, const TWarEntry& entry) const;
+    void run(Tool tool) const;
+
+private:
+    std::map<EntryAction, EntryHandler> mEntries;
+    std::map<Tool, ToolHandler> mTools;
+};
 
 } // namespace quarvane::ui

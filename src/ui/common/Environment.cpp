@@ -32,12 +32,13 @@ Environment desktopEnvironment()
         base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     else
         base = QDir(base).filePath(QCoreApplication::applicationName());
-    env.workDir = QDir(base).filePath(QStringLiteral("work"));
+    const QString root = QDir(base).filePath(QStringLiteral("work"));
     try {
-        makePrivateDirectory(env.workDir.toStdString());
+        env.workFolder = std::make_shared<WorkFolder>(WorkFolder::create(root.toStdString()));
     } catch (const Error& e) {
-        throw Error("Cannot make the working folder " + inQuotes(env.workDir.toStdString()) + " : " + e.what());
+        throw Error("Cannot make the working folder " + inQuotes(root.toStdString()) + " : " + e.what());
     }
+    env.workDir = QString::fromStdString(env.workFolder->path());
     return env;
 }
 

@@ -16,6 +16,10 @@ class QWidget;
 
 namespace quarvane::ui {
 
+// The property that gives a window or menu its help topic: F1 inside it
+// shows that topic.
+constexpr const char* kHelpTopicProperty = "helpTopic";
+
 enum class MessageKind { Information, Warning, Error };
 
 enum class Answer { Yes, No, Cancel };
@@ -67,8 +71,10 @@ public:
     // Rejected).
     virtual int exec(QDialog& dialog) = 0;
 
-    // Plays a WAV file; returns at once.
-    virtual void playWave(const QString& path) = 0;
+    // Starts playing a WAV file and returns once it plays (the file may be
+    // reused then); false when it cannot be played (not a sound this
+    // computer plays, or no sound device). The caller says so.
+    virtual bool playWave(const QString& path) = 0;
 
     // Starts program with arguments, without a shell and without waiting;
     // false when it could not be started.

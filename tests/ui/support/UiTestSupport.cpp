@@ -72,9 +72,10 @@ int ScriptedServices::exec(QDialog& dialog)
     return run ? run(dialog) : int(QDialog::Rejected);
 }
 
-void ScriptedServices::playWave(const QString& path)
+bool ScriptedServices::playWave(const QString& path)
 {
     calls.push_back(Call{Call::PlayWave, path});
+    return playSucceeds;
 }
 
 bool ScriptedServices::startDetached(const QString& program, const QStringList& arguments)

@@ -52,6 +52,7 @@ public:
     // buttons; its return value is the dialog's result.
     std::deque<std::function<int(QDialog&)>> dialogs;
     bool startSucceeds = true;
+    bool playSucceeds = true;
 
     std::vector<Call> calls;
     QStringList unexpected;
@@ -62,7 +63,7 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<FindRequest> find(QWidget* parent, const FindRequest& preset) override;
     int exec(QDialog& dialog) override;
-    void playWave(const QString& path) override;
+    bool playWave(const QString& path) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
     void showHelp(QWidget* parent, const QString& helpFile, int topic) override;
 

@@ -1,0 +1,31 @@
+#include "ui/app/SettingsStore.h"
+
+#include "base/Ini.h"
+
+namespace quarvane::ui {
+
+SettingsStore::SettingsStore(std::string path, const std::string& programDir, const WindowPlacement& design)
+    : mPath(std::move(path))
+{
+    IniFile ini;
+    try {
+        ini = IniFile::load(mPath);   // a missing file gives an empty ini
+    } catch (const std::exception&) {
+        // An unreadable settings file gives the defaults.
+    }
+    mSettings = readSettings(ini, programDir);
+    mPlacement = parseMainWin(mSettings.mainWin, design);
+}
+
+void SettingsStore::save()
+{
+    try {
+        IniFile ini = IniFile::load(mPath);
+        mSettings.mainWin = formatMainWin(mPlacement);
+        writeSettings(ini, mSettings);
+        ini.save(mPath);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace quarvane::ui

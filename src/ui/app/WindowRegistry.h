@@ -1,0 +1,13 @@
+// Where the windows of every subsystem join the main window: each
+// subsystem's folder has one register function, called here in turn.
+#pragma once
+
+namespace quarvane::ui {
+
+class ActionTable;
+class Workspace;
+
+// Registers the entry actions and tools of every subsystem's windows.
+void registerWindows(ActionTable& table, Workspace& workspace);
+
+} // namespace quarvane::ui
