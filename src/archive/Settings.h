@@ -80,8 +80,6 @@ constexpr const char* kRecentFilePrefix = "File";
 
 constexpr std::size_t kMaxRecentArchives = 8;
 
-constexpr const char* kDefaultMaindatPath = "C:\\WAR2\\DATA\\MAINDAT.WAR";
-
 // What the program remembers between runs. The member initialisers are the
 // defaults that do not depend on the program's folder.
 struct Settings {
@@ -90,13 +88,13 @@ struct Settings {
     bool autoloadKnwB = false;       // load the knowledge base after each open
     bool askForPal = false;          // always ask which palette to use
     // Environment
-    std::string helpFile;            // default: program folder + "Quarvane.hlp"
-    std::string loadFile = kDefaultMaindatPath;   // preset of the open-archive dialog
+    std::string helpFile;            // default: program folder + "help/index.html"
+    std::string loadFile;            // preset of the open-archive dialog; empty: the home folder
     std::string saveFile;            // preset of the extract save dialog
     std::string knwFile;             // the current knowledge base; default: program folder + "Dav131.knw"
     std::string smkPlay;             // the Smacker player; empty: animations are not played
     std::string smkPlayOpts;         // options after the file name on its command line
-    std::string maindatwar = kDefaultMaindatPath; // an untouched maindat.war for external PUDs
+    std::string maindatwar;          // an untouched maindat.war for external PUDs; empty: none yet
     bool useLoadedMaindat = true;    // internal PUDs and tiles come from the loaded archive
     std::string mainWin;             // the main window's placement, see parseMainWin
     // Recent

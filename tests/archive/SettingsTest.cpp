@@ -14,15 +14,21 @@ TEST(Settings, MissingValuesGetTheirDefaults)
     EXPECT_FALSE(s.autoloadKnwB);
     EXPECT_FALSE(s.askForPal);
     EXPECT_EQ(s.helpFile, "/opt/quarvane/help/index.html");
-    EXPECT_EQ(s.loadFile, "C:\\WAR2\\DATA\\MAINDAT.WAR");
+    EXPECT_EQ(s.loadFile, "") << "no Windows default on this platform";
     EXPECT_EQ(s.saveFile, "");
     EXPECT_EQ(s.knwFile, "/opt/quarvane/Dav131.knw");
     EXPECT_EQ(s.smkPlay, "");
     EXPECT_EQ(s.smkPlayOpts, "");
-    EXPECT_EQ(s.maindatwar, "C:\\WAR2\\DATA\\MAINDAT.WAR");
+    EXPECT_EQ(s.maindatwar, "");
     EXPECT_TRUE(s.useLoadedMaindat);
     EXPECT_EQ(s.mainWin, "");
     EXPECT_EQ(s, defaultSettings("/opt/quarvane/"));
+
+    // A Windows path a settings file already holds is kept as it is.
+    const Settings stored = readSettings(
+        IniFile::parse("[Environment]\nLoadFile=C:\\WAR2\\DATA\\MAINDAT.WAR\nMaindatwar=D:\\maindat.war\n"), "/x");
+    EXPECT_EQ(stored.loadFile, "C:\\WAR2\\DATA\\MAINDAT.WAR");
+    EXPECT_EQ(stored.maindatwar, "D:\\maindat.war");
 }
 
 TEST(Settings, ReadsTheFileWithoutRegardToCaseAndFallsBackOnBadBooleans)
@@ -72,7 +78,7 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
         "KnwFile=/opt/quarvane/Dav131.knw\n"
         "SmkPlay=/usr/bin/smackplay\n"
         "SmkPlayOpts=-fullscreen\n"
-        "Maindatwar=C:\\WAR2\\DATA\\MAINDAT.WAR\n"
+        "Maindatwar=\n"
         "UseLoadedMaindat=0\n"
         "MainWin=10/20/640/480/X\n"
         "\n"

@@ -79,6 +79,11 @@ void DumpTest::clicking_a_row_shows_its_number()
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         QCOMPARE(form.LbRow->text(), QString::number(row));
     }
+    // The keys move the row too, and the panel follows.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(form.LbRow->text(), QStringLiteral("13"));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(form.LbRow->text(), QStringLiteral("0"));
 }
 
 void DumpTest::missing_file_throws_and_keeps_window()
@@ -108,7 +113,9 @@ void DumpTest::closing_deletes_window()
     // From here on the window owns itself, as in the program.
     QPointer<TDumpForm> form = owned.release();
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
-    form->close();
+    QVERIFY(QTest::qWaitForWindowExposed(form.data()));
+    form->activateWindow();
+    QTest::keyClick(form->list(), Qt::Key_Escape);   // Escape closes it like the close button
     QTRY_VERIFY(form.isNull());
 }
 

@@ -35,6 +35,12 @@ private slots:
         QCOMPARE(help.browser()->source().fragment(), QStringLiteral("topic-20"));
         QCOMPARE(help.browser()->source().toLocalFile(), shippedHelp());
         QVERIFY(help.browser()->document()->toPlainText().contains(QStringLiteral("Fast Import")));
+
+        // Escape closes the window.
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        help.activateWindow();
+        QTest::keyClick(help.browser(), Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
     }
 
     // The last topic lies far down the page: the browser has to scroll to

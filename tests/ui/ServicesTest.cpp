@@ -1,6 +1,7 @@
 // The file-dialog filters as Qt reads them.
 #include "ui/common/Services.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace quarvane::ui;
@@ -29,6 +30,19 @@ private slots:
         if (expected.endsWith(QLatin1String(";;")))
             expected.chop(2);
         QCOMPARE(qtFileFilter(filter), expected);
+    }
+
+    // Dialogs start in the folder used last, else in the home folder; a
+    // Windows path kept in an old settings file names no folder here.
+    void dialogsStartInTheLastFolderElseAtHome()
+    {
+        const QString home = QDir::homePath();
+        const QString existing = QDir::tempPath() + QStringLiteral("/maindat.war");
+        QCOMPARE(dialogStart(QString()), home);
+        QCOMPARE(dialogStart(existing), existing);
+        QCOMPARE(dialogStart(QStringLiteral("C:\\WAR2\\DATA\\MAINDAT.WAR")), home + QStringLiteral("/MAINDAT.WAR"));
+        QCOMPARE(dialogStart(QStringLiteral("/no/such/folder/x.war")), home + QStringLiteral("/x.war"));
+        QCOMPARE(dialogStart(QStringLiteral("12.pal")), home + QStringLiteral("/12.pal"));
     }
 };
 

@@ -67,7 +67,7 @@ Answer DesktopServices::question(QWidget* parent, const QString& text, Buttons b
 
 std::optional<QString> DesktopServices::openFileName(QWidget* parent, const FileRequest& request)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, request.title, request.preset,
+    const QString name = QFileDialog::getOpenFileName(parent, request.title, dialogStart(request.preset),
         qtFileFilter(request.filter));
     if (name.isEmpty())
         return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<QString> DesktopServices::saveFileName(QWidget* parent, const File
     QFileDialog::Options options;
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
-    const QString name = QFileDialog::getSaveFileName(parent, request.title, request.preset,
+    const QString name = QFileDialog::getSaveFileName(parent, request.title, dialogStart(request.preset),
         qtFileFilter(request.filter), nullptr, options);
     if (name.isEmpty())
         return std::nullopt;

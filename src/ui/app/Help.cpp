@@ -1,6 +1,7 @@
 #include "ui/app/Help.h"
 
 #include <QFileInfo>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,6 +37,9 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window), mBrowser(ne
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mBrowser);
     resize(kWidth, kHeight);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void THelpForm::showTopic(const QString& helpFile, int topic)

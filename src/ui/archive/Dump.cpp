@@ -7,7 +7,9 @@
 #include <QAbstractListModel>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -87,13 +89,22 @@ TDumpForm::TDumpForm(QWidget* parent) : QWidget(parent, Qt::Window)
     mList->setUniformItemSizes(true);
     mList->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     mList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(mList, &QListView::clicked, this,
-        [this](const QModelIndex& index) { LbRow->setText(QString::number(index.row())); });
+    // The row under the cursor, however it got there: a click or the keys.
+    connect(mList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& index) { LbRow->setText(index.isValid() ? QString::number(index.row()) : QString()); });
+    auto* rowCaption = new QLabel(QStringLiteral("Row:"));
+    rowCaption->setBuddy(mList);
+    auto* rowLine = new QHBoxLayout;
+    rowLine->addWidget(rowCaption);
+    rowLine->addWidget(LbRow, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LbRow);
+    layout->addLayout(rowLine);
     layout->addWidget(mList, 1);
     resize(kDefaultWidth, kDefaultHeight);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 TDumpForm::~TDumpForm()

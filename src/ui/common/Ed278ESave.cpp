@@ -20,7 +20,7 @@ namespace quarvane::ui {
 
 TEd278ESaveForm::TEd278ESaveForm(UiServices& services, QWidget* parent) : QDialog(parent), mServices(services)
 {
-    EdMaindat = new QLineEdit(QLatin1String(kDefaultMaindatPath));
+    EdMaindat = new QLineEdit;
     EdEntry = new QLineEdit(QStringLiteral("278"));
     BtBrowse = new QPushButton(QStringLiteral("&Browse..."));
     CbCompress = new QCheckBox(QStringLiteral("&Compress"));

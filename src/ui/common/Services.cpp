@@ -1,5 +1,7 @@
 #include "ui/common/Services.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace quarvane::ui {
@@ -18,6 +20,19 @@ void browseInto(UiServices& services, QLineEdit& edit, const QString& title, con
 {
     if (const auto name = services.openFileName(&edit, FileRequest{title, filter, edit.text()}))
         edit.setText(*name);
+}
+
+QString dialogStart(const QString& preset)
+{
+    const QString home = QDir::homePath();
+    if (preset.isEmpty())
+        return home;
+    const QFileInfo info(preset);
+    if (info.isAbsolute() && info.dir().exists())
+        return preset;
+    // The last part of a path in either spelling, without its folders.
+    QString name = preset.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    return name.isEmpty() ? home : QDir(home).filePath(name);
 }
 
 QString applicationTitle()

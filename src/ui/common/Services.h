@@ -88,6 +88,12 @@ public:
 // chosen name goes into edit.
 void browseInto(UiServices& services, QLineEdit& edit, const QString& title, const QString& filter);
 
+// Where a file dialog starts for preset (a path used last, or a file name):
+// preset itself when its folder exists; else the home folder, with the
+// preset's file name (a stored Windows path such as C:\WAR2\DATA\MAINDAT.WAR
+// names no folder here, and gives MAINDAT.WAR in the home folder).
+QString dialogStart(const QString& preset);
+
 // The program's title for message boxes: "Quarvane", then "Quarvane 1.4a"
 // once the splash window has been shown.
 QString applicationTitle();
