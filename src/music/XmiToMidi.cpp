@@ -156,7 +156,9 @@ public:
     }
 
     // The delay bytes after an event, then the note-offs that fall into the
-    // delay, then the delta of the next event.
+    // delay, then the delta of the next event. Note ends are kept in XMI
+    // time and converted at the tempo of the delay they fall into, so a
+    // tempo change while a note sounds does not change its length.
     void delay()
     {
         std::int64_t sum = 0;
@@ -170,19 +172,21 @@ public:
             }
             sum += b;
         }
-        const std::int64_t length = scaled(sum);
-        const std::int64_t end = mNow + length;
-        std::int64_t last = mNow;
+        const std::int64_t end = mXmiNow + sum;
+        std::int64_t last = mOutNow;
         while (!mPending.empty() && mPending.begin()->first <= end) {
             const auto node = mPending.extract(mPending.begin());
-            writeVlq(node.key() - last);
+            const std::int64_t at = mOutNow + scaled(node.key() - mXmiNow);
+            writeVlq(at - last);
             mOut.push_back(static_cast<std::uint8_t>(kNoteOff | node.mapped().channel));
             mOut.push_back(node.mapped().key);
             mOut.push_back(kNoteOffVelocity);
-            last = node.key();
+            last = at;
         }
-        writeVlq(end - last);
-        mNow = end;
+        const std::int64_t outEnd = mOutNow + scaled(sum);
+        writeVlq(outEnd - last);
+        mXmiNow = end;
+        mOutNow = outEnd;
     }
 
     // Returns false at the end of the track.
@@ -243,9 +247,9 @@ public:
             if ((status & kKindMask) == kNoteOn) {
                 const auto keyVelocity = mIn.bytes(2);
                 mOut.insert(mOut.end(), keyVelocity.begin(), keyVelocity.end());
-                const std::int64_t duration = scaled(mIn.vlq());
+                const std::int64_t duration = mIn.vlq();
                 // Equal end times keep the order the notes started in.
-                mPending.emplace(mNow + duration, PendingOff{static_cast<std::uint8_t>(status & kChannelMask),
+                mPending.emplace(mXmiNow + duration, PendingOff{static_cast<std::uint8_t>(status & kChannelMask),
                                                       keyVelocity[0]});
             } else {
                 copy(static_cast<std::size_t>(channelDataBytes(status)));
@@ -263,9 +267,10 @@ private:
     Bytes& mOut;
     std::size_t mBase;   // where the MIDI file starts in mOut
     std::size_t mInSize = 0;
-    double mFactor = 1.0;
-    std::int64_t mNow = 0;   // output ticks since the start
-    std::multimap<std::int64_t, PendingOff> mPending;
+    double mFactor = kXmiNeutralTempo / kMidiDefaultTempo;
+    std::int64_t mXmiNow = 0;   // XMI ticks since the start
+    std::int64_t mOutNow = 0;   // MIDI ticks since the start
+    std::multimap<std::int64_t, PendingOff> mPending;   // by the XMI time they end at
 };
 
 } // namespace

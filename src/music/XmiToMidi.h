@@ -28,10 +28,13 @@ inline constexpr const char* kXmiOpenInputFailed = "Error opening input file";
 inline constexpr const char* kXmiOpenOutputFailed = "Error opening output file";
 inline constexpr const char* kXmiConvertFailed = "Error converting XMI to MID : ";
 
-// The MIDI file's division: ticks per quarter note.
-constexpr std::uint16_t kMidiDivision = 97;
-// The tempo at which one XMI tick is one MIDI tick of kMidiDivision.
+// The MIDI file's division: ticks per quarter note. With it, one XMI tick
+// (1/120 s) lasts kXmiNeutralTempo / Q MIDI ticks at a tempo of Q µs per
+// quarter note, so the music keeps its speed whatever tempo it sets.
+constexpr std::uint16_t kMidiDivision = 90;
 constexpr double kXmiNeutralTempo = 750000.0;
+// The tempo of a MIDI file until it sets one.
+constexpr double kMidiDefaultTempo = 500000.0;
 
 // Converts sequence number `sequence` (1 = the first) of an XMI file into a
 // format-0 MIDI file appended to out. The first sequence is the first
