@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace quarvane::music {
@@ -201,7 +202,12 @@ void MidiPlayer::watch()
         mWake.wait_for(lock, kWatchInterval);
         if (mQuit || mState != State::Playing || !mSynth || !mSynth->player)
             continue;
-        if (fluid_player_get_status(mSynth->player) != FLUID_PLAYER_DONE)
+        // The music is over at its last tick; FluidSynth's player would
+        // report it only after letting the last notes ring for a while.
+        fluid_player_t* player = mSynth->player;
+        const int total = fluid_player_get_total_ticks(player);
+        const bool atEnd = total > 0 && fluid_player_get_current_tick(player) >= total;
+        if (!atEnd && fluid_player_get_status(player) != FLUID_PLAYER_DONE)
             continue;
         mState = State::Stopped;
         mFresh = false;
@@ -357,13 +363,14 @@ void renderMidiToWav(const std::vector<std::uint8_t>& midi, const std::string& w
     detail::Synth synth(options, true);
     synth.load(midi);
 
-    SaveFile save(wavPath);
+    std::optional<SaveFile> save;
     constexpr std::uint64_t kMaxFrames = static_cast<std::uint64_t>(kMaxRenderMinutes) * 60 * kSampleRate;
     std::vector<std::int16_t> block(static_cast<std::size_t>(kBlockFrames) * kChannelsOut);
     std::vector<std::uint8_t> bytes(block.size() * 2);
     std::uint64_t frames = 0;
     try {
-        save.file().write(wavHeader(0));
+        save.emplace(wavPath);
+        save->file().write(wavHeader(0));
         auto renderBlock = [&] {
             fluid_synth_write_s16(synth.synth, kBlockFrames, block.data(), 0, kChannelsOut, block.data(), 1,
                 kChannelsOut);
@@ -374,12 +381,20 @@ void renderMidiToWav(const std::vector<std::uint8_t>& midi, const std::string& w
                 bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
                 silent = silent && block[i] == 0;
             }
-            save.file().write(bytes);
+            save->file().write(bytes);
             frames += kBlockFrames;
             return silent;
         };
         fluid_player_play(synth.player);
-        while (fluid_player_get_status(synth.player) == FLUID_PLAYER_PLAYING) {
+        // The file player lingers a while after the last event before it
+        // reports the end; the tail below is ours.
+        // (The length is known once the player has read the file.)
+        auto playing = [&] {
+            const int total = fluid_player_get_total_ticks(synth.player);
+            return fluid_player_get_status(synth.player) == FLUID_PLAYER_PLAYING
+                && (total <= 0 || fluid_player_get_current_tick(synth.player) < total);
+        };
+        while (playing()) {
             if (frames >= kMaxFrames)
                 throw Error(format(kRenderTooLong, kMaxRenderMinutes));
             renderBlock();
@@ -390,9 +405,9 @@ void renderMidiToWav(const std::vector<std::uint8_t>& midi, const std::string& w
             if (renderBlock())
                 break;
         const std::uint64_t dataBytes = frames * kChannelsOut * (kBitsPerSample / 8);
-        save.file().seek(0);
-        save.file().write(wavHeader(static_cast<std::uint32_t>(dataBytes)));
-        save.commit();
+        save->file().seek(0);
+        save->file().write(wavHeader(static_cast<std::uint32_t>(dataBytes)));
+        save->commit();
     } catch (const SystemError& e) {
         throw Error(format(kCannotWriteWav, inQuotes(wavPath).c_str(), e.what()));
     }
