@@ -24,6 +24,8 @@ constexpr int kChannelsOut = 2;
 constexpr int kBlockFrames = 1024;
 constexpr int kBitsPerSample = 16;
 constexpr double kTailSeconds = 2.0;
+// FluidSynth's own default (0.2) plays General MIDI music rather quietly.
+constexpr double kGain = 0.5;
 constexpr auto kWatchInterval = std::chrono::milliseconds(20);
 
 // Audio drivers worth trying for the sound device, in order. JACK is left
@@ -101,6 +103,7 @@ struct detail::Synth {
         if (!settings)
             throw Error(kSynthFailed);
         fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+        fluid_settings_setnum(settings, "synth.gain", kGain);
         if (sampleTiming)
             fluid_settings_setstr(settings, "player.timing-source", "sample");
         synth = new_fluid_synth(settings);
