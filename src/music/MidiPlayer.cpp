@@ -57,6 +57,18 @@ bool driverAvailable(fluid_settings_t* settings, const char* name)
     return search.found;
 }
 
+// The drivers that open device files directly fail (noisily, in ALSA's
+// case) on a machine without them; they are not tried there.
+bool deviceMayExist(std::string_view driver)
+{
+    std::error_code ec;
+    if (driver == "alsa")
+        return std::filesystem::exists("/dev/snd", ec);
+    if (driver == "oss")
+        return std::filesystem::exists("/dev/dsp", ec);
+    return true;
+}
+
 bool looksLikeMidi(const std::vector<std::uint8_t>& data)
 {
     return data.size() >= kMidiTag.size() && std::equal(kMidiTag.begin(), kMidiTag.end(), data.begin());
@@ -152,7 +164,8 @@ struct detail::Synth {
             }
         } else {
             for (const char* name : kDeviceDrivers) {
-                if (!driverAvailable(settings, name) || fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
+                if (!driverAvailable(settings, name) || !deviceMayExist(name)
+                    || fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
                     continue;
                 driver = new_fluid_audio_driver(settings, synth);
                 if (driver)
