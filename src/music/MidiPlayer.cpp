@@ -137,7 +137,9 @@ struct detail::Synth {
     {
         dropPlayer();
         player = new_fluid_player(synth);
-        if (!player || fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK)
+        if (player && fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK)
+            dropPlayer();
+        if (!player)
             throw Error(kSynthFailed);
     }
 
@@ -270,8 +272,13 @@ void MidiPlayer::play()
     if (mState != State::Stopped && mState != State::Paused)
         return;
     mSynth->openDevice(mOptions);
+    // A failed reload (out of memory) left no file player behind.
     if (mState == State::Stopped)
         startPlayerLocked();
+    if (!mSynth->player) {
+        mState = State::Closed;
+        throw Error(kSynthFailed);
+    }
     fluid_player_play(mSynth->player);
     mFresh = false;
     mState = State::Playing;
@@ -293,9 +300,10 @@ void MidiPlayer::stop()
     std::lock_guard lock(mMutex);
     if (mState != State::Playing && mState != State::Paused)
         return;
+    mState = State::Stopped;
+    mFresh = false;
     mSynth->load(mMidi);
     mFresh = true;
-    mState = State::Stopped;
 }
 
 void MidiPlayer::rewind()
