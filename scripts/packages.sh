@@ -7,6 +7,7 @@ QUARVANE_PACKAGES=(
     libcli11-dev nlohmann-json3-dev
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
+    libfluidsynth-dev timgm6mb-soundfont
 )
 
 quarvane_install_packages() {

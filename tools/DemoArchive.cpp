@@ -1,5 +1,7 @@
 #include "DemoArchive.h"
 
+#include "DemoMusic.h"
+
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
 #include "base/ByteReader.h"
@@ -66,7 +68,6 @@ constexpr std::string_view kMapDescription = "Quarvane demo map";
 
 // The short stubs of the kinds the program only recognises by their start.
 constexpr std::size_t kStubPadding = 12;
-constexpr std::size_t kFormTypeSize = 4;    // "XDIR", counted in the FORM length
 
 // The cursor.
 constexpr std::uint16_t kCursorSize = 16;
@@ -80,14 +81,6 @@ constexpr int kLongTextLines = 80;
 void put(ByteWriter& out, std::string_view text)
 {
     out.bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-void putU32be(ByteWriter& out, std::uint32_t v)
-{
-    out.u8(static_cast<std::uint8_t>(v >> 24));
-    out.u8(static_cast<std::uint8_t>(v >> 16));
-    out.u8(static_cast<std::uint8_t>(v >> 8));
-    out.u8(static_cast<std::uint8_t>(v));
 }
 
 std::uint8_t component(double unit)
@@ -260,17 +253,6 @@ Bytes taggedStub(std::string_view magic)
     return out.take();
 }
 
-// An XMI music header: an IFF "FORM" of type "XDIR" holding only padding.
-Bytes xmiStub()
-{
-    ByteWriter out;
-    put(out, "FORM");
-    putU32be(out, static_cast<std::uint32_t>(kFormTypeSize + kStubPadding));
-    put(out, "XDIR");
-    out.bytes(Bytes(kStubPadding, 0));
-    return out.take();
-}
-
 // A 16×16 arrow pointer with its hot spot at the tip.
 Bytes arrowCursor()
 {
@@ -389,7 +371,6 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(3, compressed(demoMap()));
     slots.put(4, stored(textTable()));
     slots.put(5, stored(taggedStub("FONT")));
-    slots.put(6, stored(xmiStub()));
     slots.put(7, stored(taggedStub("SMK2")));
     slots.put(8, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
@@ -397,6 +378,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(10, stored(arrowCursor()));
     slots.put(11, compressed(longText()));
     slots.put(12, stored(nestedArchive()));
+    addMusicEntries(slots);
     return assemble(slots.slots());
 }
 

@@ -330,7 +330,7 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands()};
+    return {commands(), musicCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()

@@ -31,6 +31,10 @@ struct Args {
     bool detailed = false;
     bool json = false;
     bool raw = false;
+    std::string sequence;   // xmi2mid, play: the XMI sequence, 1 = the first
+    std::string ticks;      // mid2xmi: XMI ticks per second
+    std::string render;     // play: the WAV file to render into
+    std::string soundFont;  // play: the soundfont file
 };
 
 // The common arguments a command takes. They are added to the command line
@@ -82,6 +86,9 @@ std::span<const Command> commands();
 // Every table of sub-commands: the archive's first, then one per subsystem
 // (each subsystem keeps its commands in a file of its own, <Sub>Commands.cpp).
 std::vector<std::span<const Command>> commandTables();
+
+// The music commands (MusicCommands.cpp).
+std::span<const Command> musicCommands();
 
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();

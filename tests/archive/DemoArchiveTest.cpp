@@ -4,6 +4,7 @@
 #include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/File.h"
+#include "music/XmiToMidi.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,15 @@ constexpr Expected kExpected[] = {
     {10, EntryType::Crs, Expected::Stored},
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
+    {40, EntryType::Xmi, Expected::Stored},
 };
-constexpr std::size_t kEntryCount = std::size(kExpected);
+// Numbers between the listed ones are slots without data.
+constexpr std::size_t kEntryCount = [] {
+    int last = 0;
+    for (const Expected& e : kExpected)
+        last = std::max(last, e.number);
+    return static_cast<std::size_t>(last) + 1;
+}();
 
 std::string textOf(std::span<const std::uint8_t> bytes)
 {
@@ -236,6 +244,68 @@ TEST_F(DemoArchiveTest, CursorIsA16By16ArrowWithItsHotSpotInside)
     EXPECT_LT(transparent, 220);
 }
 
+// The notes, channels, programs and tempos of an XMI tune, read from the
+// MIDI file it converts to.
+struct TuneSummary {
+    int notes = 0;
+    std::set<int> channels;
+    std::set<int> programs;
+    int tempos = 0;
+    double seconds = 0;
+};
+
+TuneSummary summarise(const Bytes& xmi)
+{
+    const Bytes midi = music::convertXmiEntryToMidi(xmi);
+    TuneSummary s;
+    const double division = midi.at(12) << 8 | midi.at(13);
+    double secondsPerTick = 0.5 / division;
+    std::size_t pos = 22;
+    while (pos < midi.size()) {
+        std::uint32_t delta = 0;
+        std::uint8_t b = 0;
+        do {
+            b = midi.at(pos++);
+            delta = delta << 7 | (b & 0x7F);
+        } while (b & 0x80);
+        s.seconds += delta * secondsPerTick;
+        const std::uint8_t status = midi.at(pos++);
+        if (status == 0xFF) {
+            const std::uint8_t type = midi.at(pos++);
+            const std::uint8_t length = midi.at(pos++);
+            if (type == 0x51) {
+                ++s.tempos;
+                secondsPerTick = (midi.at(pos) << 16 | midi.at(pos + 1) << 8 | midi.at(pos + 2)) / 1e6 / division;
+            }
+            pos += length;
+            continue;
+        }
+        const int kind = status & 0xF0;
+        if (kind == 0x90) {
+            ++s.notes;
+            s.channels.insert(status & 0x0F);
+        }
+        if (kind == 0xC0)
+            s.programs.insert(midi.at(pos));
+        pos += (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+    }
+    return s;
+}
+
+TEST_F(DemoArchiveTest, MusicEntriesAreTunesForSeveralInstruments)
+{
+    for (const int n : {6, 40}) {
+        SCOPED_TRACE("entry " + std::to_string(n));
+        const TuneSummary tune = summarise(content(n));
+        EXPECT_GE(tune.notes, 100);
+        EXPECT_GE(tune.channels.size(), 4u);
+        EXPECT_GE(tune.programs.size(), 3u);
+        EXPECT_GE(tune.tempos, 2) << "the tempo changes";
+        EXPECT_GT(tune.seconds, 25.0);
+        EXPECT_LT(tune.seconds, 60.0);
+    }
+}
+
 TEST_F(DemoArchiveTest, NestedArchiveOpensWithTwoStoredTexts)
 {
     test::writeFile(dir.file("nested.war"), content(12));
@@ -273,6 +343,8 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
         EXPECT_FALSE(e.description.empty());
         EXPECT_NE(e.description, e.guessDescription);
     }
+    EXPECT_EQ(entry(40).kind, EntryType::Xmi);
+    EXPECT_NE(entry(40).description, entry(40).guessDescription);
     // The pictures point at the demo palette.
     for (const int n : {1, 10}) {
         ASSERT_GE(entry(n).paletteEntry, 0);

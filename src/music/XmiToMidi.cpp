@@ -1,0 +1,339 @@
+#include "music/XmiToMidi.h"
+
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+namespace quarvane::music {
+
+namespace {
+
+constexpr std::string_view kEventTag = "EVNT";
+constexpr std::string_view kFormTag = "FORM";
+constexpr std::string_view kCatTag = "CAT ";
+constexpr std::string_view kXmidType = "XMID";
+constexpr std::size_t kTagSize = 4;
+constexpr std::size_t kChunkHeaderSize = 8;   // tag and big-endian size
+
+constexpr std::size_t kTrackLengthOffset = 18;
+constexpr std::size_t kTrackDataOffset = 22;
+
+// The input, read byte by byte with one byte of look-back. Running out of
+// data means the track ended without its end marker.
+class XmiReader {
+public:
+    XmiReader(std::span<const std::uint8_t> data, std::size_t pos) : mData(data), mPos(pos) {}
+
+    std::uint8_t u8()
+    {
+        if (mPos >= mData.size())
+            throw Error(kXmiNoTrackEnd, mPos);
+        return mData[mPos++];
+    }
+    void unread() { --mPos; }
+    std::size_t pos() const { return mPos; }
+
+    std::span<const std::uint8_t> bytes(std::size_t n)
+    {
+        if (n > mData.size() - mPos)
+            throw Error(kXmiNoTrackEnd, mData.size());
+        const auto run = mData.subspan(mPos, n);
+        mPos += n;
+        return run;
+    }
+
+    std::uint32_t vlq()
+    {
+        const std::size_t start = mPos;
+        std::uint32_t value = 0;
+        for (int i = 0; i < kMaxVlqBytes; ++i) {
+            const std::uint8_t b = u8();
+            value = value << 7 | (b & 0x7Fu);
+            if (!(b & kStatusBit))
+                return value;
+        }
+        throw Error(format(kXmiVlqTooLong, static_cast<int>(start)), start);
+    }
+
+private:
+    std::span<const std::uint8_t> mData;
+    std::size_t mPos;
+};
+
+bool tagAt(std::span<const std::uint8_t> data, std::size_t pos, std::string_view tag)
+{
+    return tag.size() <= data.size() && pos <= data.size() - tag.size()
+        && std::equal(tag.begin(), tag.end(), data.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+// Where each sequence's "EVNT" tag sits, found by walking the IFF chunks:
+// a FORM of type XMID holds one sequence, a CAT of type XMID several.
+void collectSequences(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end, bool inXmidForm,
+    std::vector<std::size_t>& found)
+{
+    std::size_t pos = begin;
+    while (end - pos >= kChunkHeaderSize) {
+        const std::uint32_t size = loadU32be(data.data() + pos + kTagSize);
+        const std::size_t bodyStart = pos + kChunkHeaderSize;
+        if (size > end - bodyStart)
+            return;
+        const std::size_t bodyEnd = bodyStart + size;
+        const bool hasType = size >= kTagSize;
+        if (inXmidForm && tagAt(data, pos, kEventTag)) {
+            found.push_back(pos);
+            return;
+        }
+        if (hasType && tagAt(data, bodyStart, kXmidType)) {
+            if (tagAt(data, pos, kFormTag))
+                collectSequences(data, bodyStart + kTagSize, bodyEnd, true, found);
+            else if (tagAt(data, pos, kCatTag))
+                collectSequences(data, bodyStart + kTagSize, bodyEnd, false, found);
+        }
+        pos = bodyEnd + (size & 1u);
+        if (pos > end)
+            return;
+    }
+}
+
+std::vector<std::size_t> sequenceChunks(std::span<const std::uint8_t> data)
+{
+    std::vector<std::size_t> found;
+    collectSequences(data, 0, data.size(), false, found);
+    return found;
+}
+
+// The offset of the "EVNT" tag of the sequence asked for.
+std::size_t findEventChunk(std::span<const std::uint8_t> data, int sequence)
+{
+    if (sequence == 1) {
+        // The plain search: whatever comes before the first "EVNT" is skipped
+        // unread, so even a file with a broken header plays.
+        const auto it = std::search(data.begin(), data.end(), kEventTag.begin(), kEventTag.end());
+        if (it == data.end())
+            throw Error(kXmiNoEventChunk);
+        return static_cast<std::size_t>(it - data.begin());
+    }
+    const auto chunks = sequenceChunks(data);
+    if (sequence < 1 || static_cast<std::size_t>(sequence) > chunks.size())
+        throw Error(format(kXmiNoSuchSequence, static_cast<int>(chunks.size()), sequence));
+    return chunks[static_cast<std::size_t>(sequence) - 1];
+}
+
+// A note waiting for its note-off, by the output time it ends at.
+struct PendingOff {
+    std::uint8_t channel;
+    std::uint8_t key;
+};
+
+class Converter {
+public:
+    Converter(std::span<const std::uint8_t> data, std::size_t start, Bytes& out, std::size_t base)
+        : mIn(data, start), mOut(out), mBase(base)
+    {
+    }
+
+    void writeVlq(std::int64_t value)
+    {
+        if (value < 0 || value > static_cast<std::int64_t>(kMaxVlq))
+            throw Error(format(kXmiTimeTooLarge, static_cast<int>(mIn.pos())), mIn.pos());
+        appendVlq(mOut, static_cast<std::uint32_t>(value));
+    }
+
+    void copy(std::size_t n)
+    {
+        const auto run = mIn.bytes(n);
+        mOut.insert(mOut.end(), run.begin(), run.end());
+    }
+
+    std::int64_t scaled(std::int64_t ticks) const
+    {
+        return static_cast<std::int64_t>(std::trunc(static_cast<double>(ticks) * mFactor + 0.5));
+    }
+
+    // The delay bytes after an event, then the note-offs that fall into the
+    // delay, then the delta of the next event. Note ends are kept in XMI
+    // time and converted at the tempo of the delay they fall into, so a
+    // tempo change while a note sounds does not change its length.
+    void delay()
+    {
+        std::int64_t sum = 0;
+        for (;;) {
+            if (mIn.pos() >= mInSize)
+                break;   // the next read reports the missing end marker
+            const std::uint8_t b = mIn.u8();
+            if (b & kStatusBit) {
+                mIn.unread();
+                break;
+            }
+            sum += b;
+        }
+        const std::int64_t end = mXmiNow + sum;
+        std::int64_t last = mOutNow;
+        while (!mPending.empty() && mPending.begin()->first <= end) {
+            const auto node = mPending.extract(mPending.begin());
+            const std::int64_t at = mOutNow + scaled(node.key() - mXmiNow);
+            writeVlq(at - last);
+            mOut.push_back(static_cast<std::uint8_t>(kNoteOff | node.mapped().channel));
+            mOut.push_back(node.mapped().key);
+            mOut.push_back(kNoteOffVelocity);
+            last = at;
+        }
+        const std::int64_t outEnd = mOutNow + scaled(sum);
+        writeVlq(outEnd - last);
+        mXmiNow = end;
+        mOutNow = outEnd;
+    }
+
+    // Returns false at the end of the track.
+    bool meta(std::uint8_t status)
+    {
+        const std::size_t typePos = mIn.pos();
+        const std::uint8_t type = mIn.u8();
+        const bool known = type == kMetaSequenceNumber || (type >= kMetaText && type <= kMetaLastText)
+            || type == kMetaChannelPrefix || type == kMetaPort || type == kMetaEndOfTrack || type == kMetaTempo
+            || type == kMetaSmpteOffset || type == kMetaTimeSignature || type == kMetaKeySignature
+            || type == kMetaSequencerSpecific;
+        if (!known)
+            throw Error(format(kXmiUnknownMeta, status, type, static_cast<int>(typePos)), typePos);
+        const std::uint32_t length = mIn.vlq();
+        const auto body = mIn.bytes(length);
+        if (type == kMetaPort)
+            return true;   // dropped, and no delay follows it
+        mOut.push_back(status);
+        mOut.push_back(type);
+        appendVlq(mOut, length);
+        mOut.insert(mOut.end(), body.begin(), body.end());
+        if (type == kMetaEndOfTrack)
+            return false;
+        if (type == kMetaTempo && length >= kTempoBytes) {
+            const std::uint32_t tempo = static_cast<std::uint32_t>(body[0]) << 16 | body[1] << 8 | body[2];
+            // A tempo of 0 would stretch every note to infinity: it is ignored.
+            if (tempo > 0)
+                mFactor = kXmiNeutralTempo / tempo;
+        }
+        delay();
+        return true;
+    }
+
+    void run(std::uint32_t chunkLength, std::size_t dataSize)
+    {
+        mInSize = dataSize;
+        const std::size_t start = mIn.pos();
+        bool ended = false;
+        while (!ended && mIn.pos() - start < chunkLength) {
+            const std::size_t statusPos = mIn.pos();
+            const std::uint8_t status = mIn.u8();
+            if (status == kMeta) {
+                ended = !meta(status);
+                continue;
+            }
+            if (status == kSysEx || status == kSysExEscape) {
+                // The whole message is carried over: its length, then its body.
+                const std::uint32_t length = mIn.vlq();
+                mOut.push_back(status);
+                appendVlq(mOut, length);
+                copy(length);
+                delay();
+                continue;
+            }
+            if (!(status & kStatusBit) || status > kSysEx)
+                throw Error(format(kXmiUnknownEvent, status, static_cast<int>(statusPos)), statusPos);
+            mOut.push_back(status);
+            if ((status & kKindMask) == kNoteOn) {
+                const auto keyVelocity = mIn.bytes(2);
+                mOut.insert(mOut.end(), keyVelocity.begin(), keyVelocity.end());
+                const std::int64_t duration = mIn.vlq();
+                // Equal end times keep the order the notes started in.
+                mPending.emplace(mXmiNow + duration, PendingOff{static_cast<std::uint8_t>(status & kChannelMask),
+                                                      keyVelocity[0]});
+            } else {
+                copy(static_cast<std::size_t>(channelDataBytes(status)));
+            }
+            delay();
+        }
+        const std::size_t trackBytes = mOut.size() - mBase - kTrackDataOffset;
+        storeU32be(mOut.data() + mBase + kTrackLengthOffset, static_cast<std::uint32_t>(trackBytes));
+        if (!ended)
+            throw Error(kXmiNoTrackEnd, mIn.pos());
+    }
+
+private:
+    XmiReader mIn;
+    Bytes& mOut;
+    std::size_t mBase;   // where the MIDI file starts in mOut
+    std::size_t mInSize = 0;
+    double mFactor = kXmiNeutralTempo / kMidiDefaultTempo;
+    std::int64_t mXmiNow = 0;   // XMI ticks since the start
+    std::int64_t mOutNow = 0;   // MIDI ticks since the start
+    std::multimap<std::int64_t, PendingOff> mPending;   // by the XMI time they end at
+};
+
+} // namespace
+
+void convertXmiToMidi(std::span<const std::uint8_t> xmi, Bytes& out, int sequence)
+{
+    const std::size_t base = out.size();
+    appendTag(out, "MThd");
+    appendU32be(out, 6);
+    appendU16be(out, 0);   // format 0
+    appendU16be(out, 1);   // one track
+    appendU16be(out, kMidiDivision);
+    appendTag(out, "MTrk");
+    appendU32be(out, 0);   // the track length, filled in at the end
+    out.push_back(0);      // the delta time of the first event
+    const std::size_t tag = findEventChunk(xmi, sequence);
+    if (xmi.size() - tag < kChunkHeaderSize)
+        throw Error(kXmiNoTrackEnd, xmi.size());
+    const std::uint32_t length = loadU32be(xmi.data() + tag + kTagSize);
+    Converter converter(xmi, tag + kChunkHeaderSize, out, base);
+    converter.run(length, xmi.size());
+}
+
+Bytes convertXmiEntryToMidi(std::span<const std::uint8_t> xmi, int sequence)
+{
+    Bytes out;
+    convertXmiToMidi(xmi, out, sequence);
+    return out;
+}
+
+int xmiSequenceCount(std::span<const std::uint8_t> xmi)
+{
+    return static_cast<int>(sequenceChunks(xmi).size());
+}
+
+void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int sequence)
+{
+    Bytes xmi;
+    {
+        File input = openFileOrFail(xmiPath, FileMode::Read, kXmiOpenInputFailed);
+        try {
+            xmi = readAll(input);
+        } catch (const SystemError& e) {
+            throw Error(std::string(kXmiConvertFailed) + e.what());
+        }
+    }
+    File output = openFileOrFail(midiPath, FileMode::Create, kXmiOpenOutputFailed);
+    Bytes midi;
+    std::string failure;
+    try {
+        convertXmiToMidi(xmi, midi, sequence);
+    } catch (const Error& e) {
+        failure = e.what();
+    }
+    try {
+        output.write(midi);
+        output.close();
+    } catch (const SystemError& e) {
+        if (failure.empty())
+            failure = e.what();
+    }
+    if (!failure.empty())
+        throw Error(kXmiConvertFailed + failure);
+}
+
+} // namespace quarvane::music

@@ -1,0 +1,118 @@
+#include "cli/Cli.h"
+
+#include "base/Text.h"
+#include "music/MidiPlayer.h"
+#include "music/MidiToXmi.h"
+#include "music/XmiToMidi.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace quarvane::test {
+namespace {
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Result runCli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "quarvane-cli");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+// One program change and a half-second note, at division 96.
+const Bytes kMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 15, 0x00, 0xC0,
+    0x05, 0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+
+class MusicCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.file("tune.mid"), kMidi);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(MusicCliTest, ConvertsMidiToXmiAndBack)
+{
+    const auto toXmi = runCli({"mid2xmi", dir.file("tune.mid"), dir.file("tune.xmi")});
+    ASSERT_EQ(toXmi.status, 0) << toXmi.err;
+    EXPECT_EQ(toXmi.out,
+        "Converted " + inQuotes(dir.file("tune.mid")) + " to " + inQuotes(dir.file("tune.xmi")) + "\n");
+    const Bytes xmi = readFile(dir.file("tune.xmi"));
+    EXPECT_EQ(xmi, music::convertMidiToXmi(kMidi));
+
+    const auto toMidi = runCli({"xmi2mid", dir.file("tune.xmi"), dir.file("back.mid")});
+    ASSERT_EQ(toMidi.status, 0) << toMidi.err;
+    EXPECT_EQ(readFile(dir.file("back.mid")), music::convertXmiEntryToMidi(xmi));
+
+    // Fewer ticks a second make the note's duration shorter in ticks.
+    ASSERT_EQ(runCli({"mid2xmi", dir.file("tune.mid"), dir.file("slow.xmi"), "--ticks", "60"}).status, 0);
+    EXPECT_NE(readFile(dir.file("slow.xmi")), xmi);
+}
+
+TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
+{
+    writeFile(dir.file("text.mid"), bytesOf("not a midi file"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"ticks_out_of_range", {"mid2xmi", dir.file("tune.mid"), dir.file("x.xmi"), "--ticks", "0"},
+            "Error: --ticks 0 is out of range (1 to 10000)\n"},
+        {"not_a_midi_file", {"mid2xmi", dir.file("text.mid"), dir.file("x.xmi")},
+            "Error converting: Not a valid MIDI file.\n"},
+        {"xmi_without_events", {"xmi2mid", dir.file("text.mid"), dir.file("x.mid")},
+            std::string("Error converting XMI to MID : ") + music::kXmiNoEventChunk + "\n"},
+        {"sequence_beyond_the_file", {"xmi2mid", dir.file("tune.xmi"), dir.file("x.mid"), "--sequence", "2"},
+            "Error converting XMI to MID : " + format(music::kXmiNoSuchSequence, 1, 2) + "\n"},
+        {"missing_input", {"xmi2mid", dir.file("missing.xmi"), dir.file("x.mid")},
+            "Error opening input file " + inQuotes(dir.file("missing.xmi")) + " : No such file or directory\n"},
+    };
+    ASSERT_EQ(runCli({"mid2xmi", dir.file("tune.mid"), dir.file("tune.xmi")}).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = runCli(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.error);
+    }
+}
+
+TEST_F(MusicCliTest, PlayRendersMidiAndXmiToWav)
+{
+    try {
+        music::chooseSoundFont();
+    } catch (const Error&) {
+        GTEST_SKIP() << "no General MIDI soundfont is installed";
+    }
+    ASSERT_EQ(runCli({"mid2xmi", dir.file("tune.mid"), dir.file("tune.xmi")}).status, 0);
+    for (const char* input : {"tune.mid", "tune.xmi"}) {
+        SCOPED_TRACE(input);
+        const std::string wav = dir.file(std::string(input) + ".wav");
+        const auto r = runCli({"play", dir.file(input), "--render", wav});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Rendered " + inQuotes(dir.file(input)) + " to " + inQuotes(wav) + "\n");
+        // Half a second of music and its release tail, 16-bit stereo.
+        const auto size = std::filesystem::file_size(wav);
+        EXPECT_GT(size, 44u + 4u * music::kSampleRate / 2);
+        EXPECT_LT(size, 44u + 4u * music::kSampleRate * 3);
+    }
+}
+
+} // namespace
+} // namespace quarvane::test
