@@ -516,7 +516,8 @@ TEST(CodecEncodeFile, ReplacesTheTargetWithTheStream)
     codec::encodeFile(dir.file("source"), dir.file("target"));
     EXPECT_EQ(test::readFile(dir.file("target")), codec::encode(input));
 
-    EXPECT_THROW(codec::encodeFile(dir.file("missing"), dir.file("target")), SystemError);
+    EXPECT_EQ(test::errorOf([&] { codec::encodeFile(dir.file("missing"), dir.file("target")); }),
+        "No such file or directory");
     EXPECT_EQ(test::readFile(dir.file("target")), codec::encode(input)) << "target changed by a failed encode";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "temporary file left";
 }

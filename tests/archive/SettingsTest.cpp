@@ -98,9 +98,7 @@ TEST(RecentArchives, NewestFirstWithoutRepeatsAndCapped)
     std::vector<std::string> recent;
     for (int i = 0; i < 10; ++i)
         addRecentArchive(recent, "/a" + std::to_string(i));
-    ASSERT_EQ(recent.size(), kMaxRecentArchives);
-    EXPECT_EQ(recent.front(), "/a9");
-    EXPECT_EQ(recent.back(), "/a2");
+    EXPECT_EQ(recent, (std::vector<std::string>{"/a9", "/a8", "/a7", "/a6", "/a5", "/a4", "/a3", "/a2"}));
     addRecentArchive(recent, "/a5");
     EXPECT_EQ(recent.size(), kMaxRecentArchives);
     EXPECT_EQ(recent[0], "/a5");

@@ -23,7 +23,8 @@ TEST(File, OpenFailureCarriesTheSystemText)
     } catch (const SystemError& e) {
         EXPECT_STREQ(e.what(), "No such file or directory");
     }
-    EXPECT_THROW(File::open(dir.path().string(), FileMode::Read), SystemError) << "a folder is not a file";
+    EXPECT_EQ(test::errorOf([&] { File::open(dir.path().string(), FileMode::Read); }), "Is a directory")
+        << "a folder is not a file";
 }
 
 TEST(SaveFile, ReplacesTheTargetOnlyOnCommit)
@@ -196,7 +197,7 @@ TEST(RenameFile, FailuresLeaveBothFiles)
     EXPECT_EQ(test::readFile(dir.file("a")), bytesOf("A"));
     EXPECT_EQ(test::readFile(dir.file("b")), bytesOf("B"));
     EXPECT_EQ(filesIn(dir), 2u);
-    EXPECT_THROW(renameFile(dir.file("missing"), dir.file("c")), SystemError);
+    EXPECT_EQ(test::errorOf([&] { renameFile(dir.file("missing"), dir.file("c")); }), "No such file or directory");
 }
 
 TEST(SameFile, DecidesByTheFileNotThePath)
@@ -230,9 +231,10 @@ TEST(PrivateDirectory, IsCreatedOrTightenedToOwnerOnlyAndRefusesNonFolders)
     EXPECT_EQ(st.st_mode & 07777, 0700u) << "an existing folder is tightened";
 
     test::writeFile(dir.file("plain"), bytesOf("x"));
-    EXPECT_THROW(makePrivateDirectory(dir.file("plain")), SystemError);
+    EXPECT_EQ(test::errorOf([&] { makePrivateDirectory(dir.file("plain")); }), "Not a directory");
     std::filesystem::create_directory_symlink(fresh, dir.file("link"));
-    EXPECT_THROW(makePrivateDirectory(dir.file("link")), SystemError) << "a link could point anywhere";
+    EXPECT_EQ(test::errorOf([&] { makePrivateDirectory(dir.file("link")); }), "Not a directory")
+        << "a link could point anywhere";
 }
 
 } // namespace

@@ -151,8 +151,8 @@ TEST(IniFile, LoadAndSave)
     EXPECT_EQ(IniFile::load(path).value("Environment", "LoadFile"), "maindat.war");
 
     // Other failures are not taken for a missing file.
-    EXPECT_THROW(IniFile::load(dir.path().string()), SystemError);
-    EXPECT_THROW(ini.save(dir.file("no-such-folder/x.ini")), SystemError);
+    EXPECT_EQ(test::errorOf([&] { IniFile::load(dir.path().string()); }), "Is a directory");
+    EXPECT_EQ(test::errorOf([&] { ini.save(dir.file("no-such-folder/x.ini")); }), "No such file or directory");
 }
 
 } // namespace

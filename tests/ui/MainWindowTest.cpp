@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 
 using namespace quarvane;
@@ -889,9 +890,27 @@ void MainWindowTest::screenshotOfTheMainWindow()
     QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
     form.selectEntry(2);
     QApplication::processEvents();
+
+    // What a newcomer sees: the demo archive named by the shipped knowledge
+    // base, the chime selected and playable.
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [%1] [KnwB: %2]").arg(demo, knowledgeBase));
+    const EntryListModel* model = form.fileList()->entryModel();
+    QCOMPARE(model->rowTexts(2).at(5), QStringLiteral("Two-tone chime"));
+    for (const int row : {0, 1, 3, 4})
+        QVERIFY2(!model->rowTexts(row).at(5).startsWith(QStringLiteral("guess:")),
+            qPrintable(QStringLiteral("row %1 is not named").arg(row)));
+    QVERIFY(form.ActPlayWav->isEnabled());
+
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(shot.size(), QSize(1000, 560));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            colours.insert(shot.pixel(x, y));
+    QVERIFY2(colours.size() > 20, "the window is drawn, not a blank area");
     const QString folder = QStringLiteral(QUARVANE_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
-    QVERIFY(form.grab().save(folder + QStringLiteral("/main-window.png")));
+    QVERIFY(shot.save(folder + QStringLiteral("/main-window.png")));
 }
 
 // The program's own application, so that its guard for failures escaping
