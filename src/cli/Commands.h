@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/WarArchive.h"
+#include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
 #include <span>
@@ -31,6 +32,7 @@ struct Args {
     bool detailed = false;
     bool json = false;
     bool raw = false;
+    UnitScriptArgs unitScript;
 };
 
 // The common arguments a command takes. They are added to the command line
