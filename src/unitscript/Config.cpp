@@ -16,6 +16,8 @@ namespace {
 
 // Values that stand for a missing key in [Other].
 constexpr int kMissing = -1;
+// Counts and lengths are kept in 8 bits.
+constexpr int kMaxByte = 255;
 
 [[noreturn]] void fault(std::string_view reason, int key)
 {
@@ -53,20 +55,6 @@ int readOther(const IniFile& ini, std::string_view key)
     return parseInt(*value).value_or(kMissing);
 }
 
-bool isWait(int opcode)
-{
-    return waitTypeOf(static_cast<std::uint8_t>(opcode)) != 0;
-}
-
-bool lengthFits(int opcode, int length)
-{
-    if (opcode == kJumpOpcode)
-        return length == kJumpOperandLength;
-    if (isWait(opcode))
-        return length >= 1 && length <= kMaxOperandLength;
-    return length >= 0 && length <= kMaxOperandLength;
-}
-
 } // namespace
 
 int waitTypeOf(std::uint8_t opcode)
@@ -75,6 +63,15 @@ int waitTypeOf(std::uint8_t opcode)
         if (kWaitOpcodes[static_cast<std::size_t>(type - 1)] == opcode)
             return type;
     return 0;
+}
+
+bool commandLengthFits(std::uint8_t opcode, int length)
+{
+    if (opcode == kJumpOpcode)
+        return length == kJumpOperandLength;
+    if (waitTypeOf(opcode) != 0)
+        return length >= 1 && length <= kMaxOperandLength;
+    return length >= 0 && length <= kMaxOperandLength;
 }
 
 std::uint8_t waitOpcode(int type)
@@ -89,7 +86,7 @@ UnitScriptConfig readConfig(const IniFile& ini)
     UnitScriptConfig config;
     for (int u = 0; u < kUnitCount; ++u) {
         const auto entry = splitCountAndName(ini.value("Sections", numbered(u)));
-        if (!entry || entry->count < 0 || entry->count > kEventNameCount)
+        if (!entry || entry->count < 0 || entry->count > kMaxByte)
             fault(kSectionsFault, u);
         config.eventCount[static_cast<std::size_t>(u)] = static_cast<std::uint8_t>(entry->count);
         config.sectionName[static_cast<std::size_t>(u)] = entry->name;
@@ -102,7 +99,7 @@ UnitScriptConfig readConfig(const IniFile& ini)
     }
     for (int op = 0; op < kOpcodeCount; ++op) {
         const auto entry = splitCountAndName(ini.value("Commands", numbered(op)));
-        if (!entry || !lengthFits(op, entry->count))
+        if (!entry || entry->count < 0 || entry->count > kMaxByte)
             fault(kCommandsFault, op);
         config.commandLength[static_cast<std::size_t>(op)] = static_cast<std::uint8_t>(entry->count);
         config.commandName[static_cast<std::size_t>(op)] = entry->name;

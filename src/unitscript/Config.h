@@ -32,16 +32,22 @@ constexpr const char* kConfigFileName = "Ed278.ini";
 
 // The wait type (1–4) of an opcode, 0 for a command that is no wait.
 int waitTypeOf(std::uint8_t opcode);
+// Whether an operand length fits the opcode in the entry model: 3 at most,
+// exactly 2 for the jump, at least 1 (the ticks) for a wait.
+bool commandLengthFits(std::uint8_t opcode, int length);
+
 // The opcode of a wait type 1–4.
 std::uint8_t waitOpcode(int type);
 
-// What Ed278.ini supplies. Built by readConfig, which checks every limit
-// below; code that builds one by hand must keep them too.
+// What Ed278.ini supplies. readConfig checks the file's syntax; whether the
+// counts and lengths fit the entry model (commandLengthFits, at most
+// kEventNameCount events) is checked with the entry, where a misfit is
+// reported at the offset it concerns.
 struct UnitScriptConfig {
     std::array<std::string, kUnitCount> sectionName;        // the units' names
-    std::array<std::uint8_t, kUnitCount> eventCount{};      // 0 … kEventNameCount
+    std::array<std::uint8_t, kUnitCount> eventCount{};      // a program has kEventNameCount at most
     std::array<std::string, kEventNameCount> eventName;
-    std::array<std::uint8_t, kOpcodeCount> commandLength{}; // operand bytes: 0 … 3, the jump 2, waits at least 1
+    std::array<std::uint8_t, kOpcodeCount> commandLength{}; // operand bytes (see commandLengthFits)
     std::array<std::string, kOpcodeCount> commandName;      // kept, shown nowhere
     std::array<std::string, kOpcodeCount> commandTemplate;
     std::array<std::string, kOpcodeCount> verboseCommandTemplate;
@@ -52,10 +58,9 @@ struct UnitScriptConfig {
 // Reads the configuration from a parsed ini, in the file's documented order;
 // the first fault throws Error with its reason, e.g.
 // "[Sections]/12 missing or invalid." or "'x' is not a valid integer value".
-// Besides missing and empty values, values that break the entry model count
-// as invalid: an event count above 7, an operand length above 3, a jump
-// whose length is not 2, a wait without operand, a global size or handler
-// offset that cannot lie in an entry.
+// Besides missing and empty values, a count or length outside 0–255 and a
+// global size or handler offset that cannot lie in an entry count as
+// invalid.
 UnitScriptConfig readConfig(const IniFile& ini);
 
 // Loads and reads the ini at path. Every failure throws Error

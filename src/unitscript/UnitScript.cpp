@@ -21,6 +21,11 @@ constexpr std::string_view kProgramOutside =
 constexpr std::string_view kEventOutside = "event %d of unit %d points at offset %d ($%X), outside the entry.";
 constexpr std::string_view kNoJump = "the handler at offset %d ($%X) has no jump before the end of the entry.";
 constexpr std::string_view kUnknownOpcode = "opcode %d at offset %d ($%X) is none of 0 to 15.";
+constexpr std::string_view kTooManyEvents =
+    "unit %d has %d events in the ini file, its program at offset %d ($%X) can hold 7 at most.";
+constexpr std::string_view kLengthMisfit =
+    "the command at offset %d ($%X) has opcode %d, which the ini file gives %d operand bytes "
+    "(3 at most, 2 for the jump, 1 at least for a wait).";
 constexpr std::string_view kRelocationOutside =
     "the handler at offset %d ($%X) lies outside its program block; the entry cannot be rearranged.";
 
@@ -54,6 +59,8 @@ std::size_t commandSize(std::span<const std::uint8_t> entry, const UnitScriptCon
     if (op >= kOpcodeCount)
         damaged(kUnknownOpcode, {op, at(pos), at(pos)});
     const std::size_t length = config.commandLength[op];
+    if (!commandLengthFits(op, static_cast<int>(length)))
+        damaged(kLengthMisfit, {at(pos), at(pos), op, at(length)});
     if (length > entry.size() - pos - 1)
         damaged(kNoJump, {at(handler), at(handler)});
     return length + 1;
@@ -153,6 +160,8 @@ void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig
         if (events == 0)
             continue;   // a unit without events has no block to read
         const std::size_t p = wordAt(entry, 2 * static_cast<std::size_t>(u));
+        if (events > kEventNameCount)
+            damaged(kTooManyEvents, {u, at(events), at(p), at(p)});
         if (p < kProgramAreaStart || p > global || 2 * events > global - p)
             damaged(kProgramOutside, {u, at(p), at(p)});
         for (std::size_t e = 0; e < events; ++e) {
@@ -283,12 +292,19 @@ void UnitScript::replace(std::vector<std::uint8_t> bytes)
 void UnitScript::scanCommands()
 {
     mCommandStart.assign(mBytes.size(), false);
+    std::vector<bool> walked(mBytes.size(), false);   // units share programs: each handler once
     const auto mark = [this](std::size_t pos) { mCommandStart[pos] = true; };
+    const auto walk = [&](std::size_t handler) {
+        if (!walked[handler]) {
+            walked[handler] = true;
+            walkHandler(mBytes, mConfig, handler, mark);
+        }
+    };
     for (int u = 0; u < kUnitCount; ++u)
         for (int e = 0; e < eventCount(u); ++e)
-            walkHandler(mBytes, mConfig, handlerOffset(u, e), mark);
+            walk(handlerOffset(u, e));
     for (const int handler : mConfig.globalHandlers)
-        walkHandler(mBytes, mConfig, globalStart() + static_cast<std::size_t>(handler), mark);
+        walk(globalStart() + static_cast<std::size_t>(handler));
 }
 
 std::uint16_t UnitScript::globalStart() const
