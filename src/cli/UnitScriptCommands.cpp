@@ -104,13 +104,14 @@ std::string unitName(const UnitScript& script, int unit)
 }
 
 // Writes the changed entry to -o, or with --in-place back over the archive's
-// entry (only when it fits the room the entry has there).
-void save(Session& s, const EntrySource& source, const UnitScript& script)
+// entry (only when it fits the room the entry has there). Reports what was
+// done only once it is done.
+void save(Session& s, const EntrySource& source, const UnitScript& script, const std::string& done)
 {
     const UnitScriptArgs& a = s.args.unitScript;
     if (a.inPlace) {
         directSave(source.path, source.entry, script.bytes(), 0);
-        s.out << format("Wrote entry #%d back into %s in place (%d bytes)\n", source.entry,
+        s.out << done << format("Wrote entry #%d back into %s in place (%d bytes)\n", source.entry,
             inQuotes(source.path).c_str(), script.size());
         return;
     }
@@ -119,7 +120,7 @@ void save(Session& s, const EntrySource& source, const UnitScript& script)
     } catch (const SystemError& e) {
         throw Error("Cannot write file " + inQuotes(a.output) + " : " + e.what());
     }
-    s.out << format("Saved %s (%d bytes)\n", inQuotes(a.output).c_str(), script.size());
+    s.out << done << format("Saved %s (%d bytes)\n", inQuotes(a.output).c_str(), script.size());
 }
 
 // Checks -o / --in-place before anything is read.
@@ -228,8 +229,7 @@ int setWait(Session& s)
         script.setWaitType(offset, static_cast<int>(parseNumber(a.type, "wait type", 1, kWaitTypeCount)));
     if (!a.ticks.empty())
         script.setWaitTicks(offset, static_cast<int>(parseNumber(a.ticks, "tick count", 0, kMaxTicks)));
-    s.out << script.disassemble(offset, {true, false}).text << '\n';
-    save(s, source, script);
+    save(s, source, script, script.disassemble(offset, {true, false}).text + '\n');
     return 0;
 }
 
@@ -265,16 +265,16 @@ int move(Session& s)
         return false;
     };
     const MoveResult result = moveUnitToGroup(script, request, confirm);
+    std::string done;
     if (request.destination)
-        s.out << format("Moved %s into the group of %s, program at $%04X (%d)", unitName(script, request.unit).c_str(),
+        done = format("Moved %s into the group of %s, program at $%04X (%d)", unitName(script, request.unit).c_str(),
             unitName(script, *request.destination).c_str(), result.programOffset, result.programOffset);
     else
-        s.out << format("Moved %s to a program of its own at $%04X (%d)", unitName(script, request.unit).c_str(),
+        done = format("Moved %s to a program of its own at $%04X (%d)", unitName(script, request.unit).c_str(),
             result.programOffset, result.programOffset);
     if (result.recompiled)
-        s.out << format("; the entry was rearranged and holds %d bytes", result.newSize);
-    s.out << '\n';
-    save(s, source, script);
+        done += format("; the entry was rearranged and holds %d bytes", result.newSize);
+    save(s, source, script, done + '\n');
     return 0;
 }
 
