@@ -27,7 +27,7 @@ constexpr std::string_view kLengthMisfit =
     "the command at offset %d ($%X) has opcode %d, which the ini file gives %d operand bytes "
     "(3 at most, 2 for the jump, 1 at least for a wait).";
 constexpr std::string_view kRelocationOutside =
-    "the handler at offset %d ($%X) lies outside its program block; the entry cannot be rearranged.";
+    "Entry #278 cannot be rearranged: the handler at offset %d ($%X) lies outside its program block.";
 
 constexpr std::size_t kHexColumnWidth = 9;
 
@@ -108,7 +108,7 @@ void copyStream(std::span<const std::uint8_t> source, std::span<std::uint8_t> ta
     const std::size_t end = handlerEnd(source, config, s);
     const std::size_t length = end - s;
     if (t < targetBegin || t > targetEnd || length > targetEnd - t)
-        damaged(kRelocationOutside, {at(s), at(s)});
+        throw Error(formatIntegers(kRelocationOutside, {at(s), at(s)}));
     std::copy(source.begin() + static_cast<std::ptrdiff_t>(s), source.begin() + static_cast<std::ptrdiff_t>(end),
         target.begin() + static_cast<std::ptrdiff_t>(t));
     // The jump is the stream's last command: opcode and a 16-bit target.
@@ -256,7 +256,7 @@ void copyRelocated(std::span<const std::uint8_t> source, std::span<std::uint8_t>
     }
     const auto events = static_cast<std::size_t>(r.eventCount);
     if (t > targetEnd || 2 * events > targetEnd - t)
-        damaged(kRelocationOutside, {r.sourceOffset, r.sourceOffset});
+        throw Error(formatIntegers(kRelocationOutside, {r.sourceOffset, r.sourceOffset}));
     for (std::size_t e = 0; e < events; ++e) {
         const std::uint16_t h = wordAt(source, r.sourceOffset + 2 * e);
         const std::uint16_t moved = rebase(h, r);
@@ -265,7 +265,7 @@ void copyRelocated(std::span<const std::uint8_t> source, std::span<std::uint8_t>
             // A handler shared by several events is copied once for each of
             // them, to the same place.
             if (h < r.sourceOffset)
-                damaged(kRelocationOutside, {h, h});
+                throw Error(formatIntegers(kRelocationOutside, {h, h}));
             copyStream(source, target, config, r, h, moved, t, targetEnd);
         }
     }

@@ -209,6 +209,12 @@ TEST(MoveTest, RefusedMovesLeaveTheEntryAsItWas)
     outside[e.b1 + 7] = static_cast<std::uint8_t>(e.c1);
     outside[e.b1 + 8] = static_cast<std::uint8_t>(e.c1 >> 8);
     UnitScript jumpOut(outside, test::testConfig());
+    Bytes shared = e.bytes;
+    // C's second event runs B's first handler, which lies before C; any
+    // rearrangement copies C.
+    shared[e.c + 2] = static_cast<std::uint8_t>(e.b0);
+    shared[e.c + 3] = static_cast<std::uint8_t>(e.b0 >> 8);
+    UnitScript handlerBefore(shared, test::testConfig());
     struct Case {
         const char* name;
         UnitScript* script;
@@ -222,6 +228,8 @@ TEST(MoveTest, RefusedMovesLeaveTheEntryAsItWas)
         {"jump_outside_its_block", &jumpOut, {131, std::nullopt, false},
             "Entry #278 cannot be rearranged: the jump at offset 313 ($139) leads to offset 320 ($140), outside its "
             "program block and the global area."},
+        {"handler_before_its_program", &handlerBefore, {131, std::nullopt, false},
+            "Entry #278 cannot be rearranged: the handler at offset 302 ($12E) lies outside its program block."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
