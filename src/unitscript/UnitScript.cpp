@@ -29,6 +29,8 @@ constexpr std::string_view kLengthMisfit =
 constexpr std::string_view kRelocationOutside =
     "Entry #278 cannot be rearranged: the handler at offset %d ($%X) lies outside its program block.";
 
+constexpr std::string_view kNoSuchUnit = "There is no unit %d; the units are numbered 0 to 138.";
+
 constexpr std::size_t kHexColumnWidth = 9;
 
 [[noreturn]] void damaged(std::string_view what, std::initializer_list<std::int64_t> args)
@@ -224,6 +226,8 @@ HandlerListing listEventHandler(std::span<const std::uint8_t> entry, const UnitS
 
 int programBlockEnd(std::span<const std::uint8_t> entry, const UnitScriptConfig& config, int unit)
 {
+    if (unit < 0 || unit >= kUnitCount)
+        throw Error(formatIntegers(kNoSuchUnit, {unit}));
     const std::size_t p = wordAt(entry, 2 * static_cast<std::size_t>(unit));
     const std::size_t events = config.eventCount[static_cast<std::size_t>(unit)];
     const std::size_t global = globalStart(entry, config);
@@ -315,7 +319,7 @@ std::uint16_t UnitScript::globalStart() const
 std::uint16_t UnitScript::programOffset(int unit) const
 {
     if (unit < 0 || unit >= kUnitCount)
-        throw Error(formatIntegers("There is no unit %d; the units are numbered 0 to 138.", {unit}));
+        throw Error(formatIntegers(kNoSuchUnit, {unit}));
     return wordAt(mBytes, 2 * static_cast<std::size_t>(unit));
 }
 
@@ -365,6 +369,18 @@ std::vector<UnitItem> UnitScript::others(int unit, UnitOrder order) const
     std::vector<UnitItem> items = group(unit, order);
     std::erase_if(items, [unit](const UnitItem& item) { return item.slot == unit; });
     return items;
+}
+
+int UnitScript::blockEnd(int unit) const
+{
+    programOffset(unit);   // checks the number
+    return programBlockEnd(mBytes, mConfig, unit);
+}
+
+int UnitScript::blockLength(int unit) const
+{
+    programOffset(unit);
+    return programBlockLength(mBytes, mConfig, unit);
 }
 
 HandlerListing UnitScript::listHandler(std::uint16_t handlerOffset, ListingOptions options) const

@@ -160,8 +160,8 @@ public:
 
     HandlerListing listHandler(std::uint16_t handlerOffset, ListingOptions options) const;
     CommandLine disassemble(std::uint16_t offset, ListingOptions options) const;
-    int blockEnd(int unit) const { return programBlockEnd(mBytes, mConfig, unit); }
-    int blockLength(int unit) const { return programBlockLength(mBytes, mConfig, unit); }
+    int blockEnd(int unit) const;
+    int blockLength(int unit) const;
 
     // Sets the ticks (0–255) of the wait command at offset. Throws Error when
     // no handler has a wait command there.
