@@ -71,13 +71,10 @@ void requireMovableJumps(const UnitScript& script, int unit, std::uint16_t start
     for (const EventItem& event : script.events(unit)) {
         if (event.handlerOffset >= global)
             continue;
-        for (const CommandLine& line : script.listHandler(event.handlerOffset, {}).lines) {
-            if (!line.end)
-                continue;
-            const std::uint16_t target = wordOf(script.bytes(), line.offset + 1u);
-            if (target < global && (target < start || target >= end))
-                throw Error(formatIntegers(kJumpOutside, {line.offset, line.offset, target, target}));
-        }
+        const std::uint16_t jump = script.commandOffsets(event.handlerOffset).back();
+        const std::uint16_t target = wordOf(script.bytes(), jump + 1u);
+        if (target < global && (target < start || target >= end))
+            throw Error(formatIntegers(kJumpOutside, {jump, jump, target, target}));
     }
 }
 

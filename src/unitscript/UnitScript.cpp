@@ -157,6 +157,13 @@ void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig
     if (entry.size() > kMaxEntrySize)
         damaged(kTooLarge, {at(entry.size())});
     const std::size_t global = globalStart(entry, config);
+    std::vector<bool> walked(entry.size(), false);   // units share programs: each handler once
+    const auto walk = [&](std::size_t handler) {
+        if (!walked[handler]) {
+            walked[handler] = true;
+            handlerEnd(entry, config, handler);
+        }
+    };
     for (int u = 0; u < kUnitCount; ++u) {
         const std::size_t events = config.eventCount[static_cast<std::size_t>(u)];
         if (events == 0)
@@ -170,11 +177,11 @@ void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig
             const std::size_t h = wordAt(entry, p + 2 * e);
             if (h < kProgramAreaStart || h >= entry.size())
                 damaged(kEventOutside, {at(e), u, at(h), at(h)});
-            handlerEnd(entry, config, h);
+            walk(h);
         }
     }
     for (const int handler : config.globalHandlers)
-        handlerEnd(entry, config, global + static_cast<std::size_t>(handler));
+        walk(global + static_cast<std::size_t>(handler));
 }
 
 CommandLine disassembleCommand(std::span<const std::uint8_t> entry, const UnitScriptConfig& config,
@@ -386,6 +393,14 @@ int UnitScript::blockLength(int unit) const
 HandlerListing UnitScript::listHandler(std::uint16_t handlerOffset, ListingOptions options) const
 {
     return listEventHandler(mBytes, mConfig, handlerOffset, options);
+}
+
+std::vector<std::uint16_t> UnitScript::commandOffsets(std::uint16_t handlerOffset) const
+{
+    std::vector<std::uint16_t> offsets;
+    walkHandler(mBytes, mConfig, handlerOffset,
+        [&offsets](std::size_t pos) { offsets.push_back(static_cast<std::uint16_t>(pos)); });
+    return offsets;
 }
 
 CommandLine UnitScript::disassemble(std::uint16_t offset, ListingOptions options) const

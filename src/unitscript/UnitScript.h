@@ -160,6 +160,9 @@ public:
 
     HandlerListing listHandler(std::uint16_t handlerOffset, ListingOptions options) const;
     CommandLine disassemble(std::uint16_t offset, ListingOptions options) const;
+    // Where the commands of the handler at offset start, its jump last,
+    // without listing them.
+    std::vector<std::uint16_t> commandOffsets(std::uint16_t handlerOffset) const;
     int blockEnd(int unit) const;
     int blockLength(int unit) const;
 

@@ -3,7 +3,6 @@
 #include "base/ByteReader.h"
 #include "base/Text.h"
 
-#include <sstream>
 
 namespace quarvane::unitscript::test {
 
@@ -219,19 +218,22 @@ std::vector<std::string> behaviour(const UnitScript& script, int unit, int event
     std::vector<std::string> out;
     out.push_back(script.isGlobal(start) ? "global handler at +" + std::to_string(start - script.globalStart())
                                          : "program handler at +" + std::to_string(start - script.programOffset(unit)));
-    for (const CommandLine& line : script.listHandler(start, {}).lines) {
-        std::ostringstream text;
-        const std::uint8_t op = script.bytes()[line.offset];
-        text << int{op};
+    const std::vector<std::uint16_t> offsets = script.commandOffsets(start);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::uint16_t offset = offsets[i];
+        const auto next = static_cast<std::uint16_t>(i + 1 < offsets.size() ? offsets[i + 1] : offset + 3);
+        std::string text;
+        const std::uint8_t op = script.bytes()[offset];
+        text += std::to_string(op);
         if (op == kJumpOpcode) {
-            const std::uint16_t target = loadU16le(script.bytes().data() + line.offset + 1);
-            text << (script.isGlobal(target) ? " to global+" + std::to_string(target - script.globalStart())
-                                             : " to start+" + std::to_string(target - start));
+            const std::uint16_t target = loadU16le(script.bytes().data() + offset + 1);
+            text += script.isGlobal(target) ? " to global+" + std::to_string(target - script.globalStart())
+                                            : " to start+" + std::to_string(target - start);
         } else {
-            for (std::uint16_t i = line.offset + 1u; i < line.next; ++i)
-                text << ' ' << int{script.bytes()[i]};
+            for (std::size_t b = offset + 1u; b < next; ++b)
+                text += ' ' + std::to_string(script.bytes()[b]);
         }
-        out.push_back(text.str());
+        out.push_back(std::move(text));
     }
     return out;
 }

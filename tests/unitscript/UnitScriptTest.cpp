@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quarvane::unitscript {
 namespace {
 
@@ -261,11 +263,14 @@ TEST(UnitScriptDamageTest, CorruptionSweep)
         } catch (const Error&) {
             return;
         }
+        std::set<std::uint16_t> handlers;
         for (int u = 0; u < kUnitCount; ++u) {
             script->blockEnd(u);
             for (const EventItem& event : script->events(u))
-                script->listHandler(event.handlerOffset, {true, true});
+                handlers.insert(event.handlerOffset);
         }
+        for (const std::uint16_t handler : handlers)
+            script->listHandler(handler, {true, true});
         for (const MoveRequest& request : {MoveRequest{130, std::nullopt, false}, MoveRequest{133, 130, true},
                  MoveRequest{0, 133, false}}) {
             UnitScript copy = *script;
