@@ -1,4 +1,5 @@
 #include "DemoArchive.h"
+#include "DemoUnitScript.h"
 
 #include "DemoMusic.h"
 
@@ -379,6 +380,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(11, compressed(longText()));
     slots.put(12, stored(nestedArchive()));
     addMusicEntries(slots);
+    addUnitScriptEntries(slots);
     return assemble(slots.slots());
 }
 

@@ -330,13 +330,16 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), musicCommands()};
+    return {commands(), musicCommands(), unitScriptCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
 {
     // A subsystem whose commands name a group adds the group here.
-    return {};
+    static constexpr CommandGroup kGroups[] = {
+        {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
+    };
+    return kGroups;
 }
 
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max)

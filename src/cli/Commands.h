@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/WarArchive.h"
+#include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
 #include <span>
@@ -35,6 +36,7 @@ struct Args {
     std::string ticks;      // mid2xmi: XMI ticks per second
     std::string render;     // play: the WAV file to render into
     std::string soundFont;  // play: the soundfont file
+    UnitScriptArgs unitScript;
 };
 
 // The common arguments a command takes. They are added to the command line

@@ -1,4 +1,5 @@
 #include "DemoArchive.h"
+#include "DemoUnitScript.h"
 
 #include "archive/KnowledgeBase.h"
 #include "archive/WarArchive.h"
@@ -6,6 +7,7 @@
 #include "base/File.h"
 #include "music/XmiToMidi.h"
 #include "support/TestSupport.h"
+#include "unitscript/UnitScript.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,7 @@ constexpr Expected kExpected[] = {
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
     {40, EntryType::Xmi, Expected::Stored},
+    {278, EntryType::Unknown, Expected::Stored},
 };
 // Numbers between the listed ones are slots without data.
 constexpr std::size_t kEntryCount = [] {
@@ -110,6 +113,11 @@ TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
         EXPECT_EQ(e.isCompressed(), want.storage == Expected::Compressed);
         EXPECT_FALSE(e.hasImpossibleOffset());
     }
+    // Every number the table does not list is a slot without data.
+    for (int n = 0; n < static_cast<int>(kEntryCount); ++n)
+        if (std::none_of(std::begin(kExpected), std::end(kExpected), [n](const Expected& e) { return e.number == n; })) {
+            EXPECT_FALSE(entry(n).hasData()) << "entry " << n;
+        }
     // The two header-less bytes end exactly where the next entry starts.
     EXPECT_EQ(entry(9).storedSize, 2);
     EXPECT_EQ(entry(9).offset + 2, entry(10).offset);
@@ -350,9 +358,43 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
     }
-    // No code names a nested archive, so the last entry keeps what was detected.
+    EXPECT_EQ(entry(278).kind, EntryType::Cmt);
+    EXPECT_NE(entry(278).description.find("Unit scripts"), std::string::npos);
+    // No code names a nested archive, so entry 12 keeps what was detected.
     EXPECT_EQ(entry(12).kind, EntryType::War);
     EXPECT_EQ(entry(12).description, entry(12).guessDescription);
+}
+
+// The speed editor opens the unit scripts with the Ed278.ini the program
+// ships: every handler lists, programs are shared, handlers lie in the
+// global area, and the waits have all four types.
+TEST_F(DemoArchiveTest, UnitScriptsFitTheShippedIni)
+{
+    using namespace unitscript;
+    const auto ini = std::filesystem::path(QUARVANE_TEST_DATA "/../../data/Ed278.ini").lexically_normal().string();
+    ASSERT_EQ(content(278), demo::unitScriptEntry());
+    const UnitScript script(content(278), loadConfig(ini));
+
+    std::set<std::uint16_t> programs;
+    std::set<std::uint16_t> globalHandlers;
+    std::set<int> waitTypes;
+    std::size_t largestGroup = 0;
+    for (int u = 0; u < kUnitCount; ++u) {
+        programs.insert(script.programOffset(u));
+        largestGroup = std::max(largestGroup, script.group(u, UnitOrder::ByNumber).size());
+        for (const EventItem& event : script.events(u)) {
+            if (script.isGlobal(event.handlerOffset))
+                globalHandlers.insert(event.handlerOffset);
+            for (const CommandLine& line : script.listHandler(event.handlerOffset, {}).lines)
+                if (line.isWait())
+                    waitTypes.insert(line.waitType());
+        }
+    }
+    EXPECT_GE(programs.size(), 5u);
+    EXPECT_GE(largestGroup, 10u);
+    EXPECT_EQ(script.group(57, UnitOrder::ByNumber).size(), 1u) << "the critter has a program of its own";
+    EXPECT_EQ(globalHandlers.size(), script.config().globalHandlers.size()) << "every global handler is used";
+    EXPECT_EQ(waitTypes, (std::set<int>{1, 2, 3, 4}));
 }
 
 } // namespace
