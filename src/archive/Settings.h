@@ -25,8 +25,9 @@ constexpr const char* kSettingsFileName = "Quarvane.ini";
 constexpr const char* kDefaultHelpFileName = "help/index.html";
 constexpr const char* kDefaultKnowledgeBaseName = "Dav131.knw";
 
-// The working files, all in the program's folder. Which part of the program
-// uses which is noted beside each.
+// The working files, all in the running program's own private working
+// folder (never the program's folder). Which part of the program uses which
+// is noted beside each.
 namespace workfile {
 
 constexpr const char* kTemp = "Quarvane.tmp";          // an entry extracted for a viewer; compressed import data

@@ -75,7 +75,6 @@ public:
     ~SaveFile();
 
     File& file() { return mFile; }
-    const std::string& temporaryPath() const { return mTempPath; }
     // The file that commit() replaces: the target with its links resolved.
     const std::string& targetPath() const { return mTargetPath; }
     // Flushes and closes the file and renames it over the target; throws

@@ -261,7 +261,6 @@ void TMainForm::createMenus()
     MenuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     for (const Tool tool : kTools) {
         QAction* a = MenuTools->addAction(qs(toolCaption(tool)));
-        mToolActions[tool] = a;
         if (mActions.has(tool)) {
             connect(a, &QAction::triggered, this, [this, tool] { mActions.run(tool); });
         } else {
@@ -351,10 +350,7 @@ QAction* TMainForm::entryAction(EntryAction action) const
     return mEntryActions.at(action);
 }
 
-QAction* TMainForm::toolAction(Tool tool) const
-{
-    return mToolActions.at(tool);
-}
+
 
 void TMainForm::updateActions()
 {

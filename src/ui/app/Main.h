@@ -80,7 +80,6 @@ public:
     int selectedEntry() const;
     void selectEntry(int row);
     QAction* entryAction(EntryAction action) const;
-    QAction* toolAction(Tool tool) const;
     const ActionTable& actions() const { return mActions; }
     QMenu* sectionMenu() const { return MenuSelectKnw; }
     QMenu* debugMenu() const { return MenuDebug; }
@@ -192,7 +191,6 @@ private:
     QActionGroup* mSectionGroup;
     QToolBar* mToolBar;
     std::map<EntryAction, QAction*> mEntryActions;
-    std::map<Tool, QAction*> mToolActions;
 
     // The dialogs made once and kept for the whole run.
     TPathsForm* mPaths;

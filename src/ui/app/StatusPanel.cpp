@@ -70,11 +70,6 @@ StatusPanel::~StatusPanel()
         QApplication::restoreOverrideCursor();
 }
 
-QProgressDialog* StatusPanel::progressWindow() const
-{
-    return mProgress;
-}
-
 QString StatusPanel::text() const
 {
     return mLabel->text();

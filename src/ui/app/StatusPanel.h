@@ -27,8 +27,6 @@ public:
 
     QString text() const;
     bool busy() const { return mBusy > 0; }
-    // The progress window while one is up (for tests), else null.
-    QProgressDialog* progressWindow() const;
 
     void setStatus(std::string_view text) override;
     void setBusy(bool busy) override;
