@@ -1,0 +1,2 @@
+#include "base/Error.h"
+#include <vector>
