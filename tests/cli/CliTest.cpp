@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "archive/Codec.h"
 #include "archive/HexDump.h"
@@ -18,11 +19,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // The content of the compressed entry: a WAVE file's first bytes, so the
 // analysis names it from the decoded content.
@@ -45,18 +42,7 @@ protected:
                                storedEntry(kSeventeen)}));
     }
 
-    Result run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "quarvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return runCli(std::move(args)); }
 
     std::vector<std::string> lines(const std::string& text) { return splitLines(text); }
 

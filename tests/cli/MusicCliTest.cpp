@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "base/Text.h"
 #include "music/MidiPlayer.h"
@@ -14,24 +15,7 @@
 namespace quarvane::test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
 
-Result runCli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "quarvane-cli");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
 
 // One program change and a half-second note, at division 96.
 const Bytes kMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 15, 0x00, 0xC0,

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
@@ -13,11 +14,7 @@
 namespace quarvane::test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // The demo archive (unit scripts at entry 278) and the Ed278.ini the
 // program ships.
@@ -33,19 +30,11 @@ protected:
 
     Result run(std::vector<std::string> args, bool withIni = true)
     {
-        args.insert(args.begin(), "quarvane-cli");
         if (withIni) {
             args.push_back("--ini");
             args.push_back(ini);
         }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
+        return runCli(std::move(args));
     }
 
     std::string inArchive() const { return archive + "#278"; }
