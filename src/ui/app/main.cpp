@@ -2,6 +2,7 @@
 // archive as soon as its window shows.
 #include "archive/Settings.h"
 #include "base/Error.h"
+#include "ui/app/Application.h"
 #include "ui/app/DesktopServices.h"
 #include "ui/common/Environment.h"
 #include "ui/common/Icons.h"
@@ -20,7 +21,7 @@ int main(int argc, char* argv[])
     using namespace quarvane;
     using namespace quarvane::ui;
 
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     // The name places "Quarvane.ini" in the configuration folder; the title
     // is what message boxes show.
     QApplication::setApplicationName(QStringLiteral("Quarvane"));
