@@ -1,0 +1,4 @@
+#include "images/Bmp.h"
+
+namespace quarvane {
+} // namespace quarvane
