@@ -183,6 +183,10 @@ int dump(Session& s)
 
 int compress(Session& s)
 {
+    // A stream no entry can hold is refused as decompress refuses its size.
+    std::error_code sizeError;
+    if (const auto size = std::filesystem::file_size(s.args.input, sizeError); !sizeError)
+        parseNumber(std::to_string(size), "--size", 0, war::kMaxUnpackedSize);
     try {
         codec::encodeFile(s.args.input, s.args.output);
     } catch (const SystemError& e) {
