@@ -31,6 +31,14 @@ struct Args {
     bool detailed = false;
     bool json = false;
     bool raw = false;
+    // Pictures and palettes (ImagesCommands.cpp); the sprite commands share
+    // palette and yes.
+    std::string convertAs;  // extract --as bmp|png|jasc|riff
+    std::string palette;    // --palette: an entry number or a raw palette file
+    std::string hotspot;    // image from-bmp --cursor X,Y
+    bool cursor = false;    // image to-bmp --cursor
+    bool convert = false;   // extract --all --convert
+    bool yes = false;       // --yes: go on with a picture of unusual dimensions
 };
 
 // The common arguments a command takes. They are added to the command line
