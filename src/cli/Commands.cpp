@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
+#include "cli/ImagesCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -123,6 +124,7 @@ void extractOptions(CLI::App& app, Args& args)
     app.add_flag("--all", args.all, "Extract every entry with data into the folder given by -o")
         ->excludes(app.get_option("N"))
         ->excludes("--raw");
+    addExtractConvertOptions(app, args);
 }
 
 // Every entry with data goes into the folder, decoded; a failed entry is
@@ -166,6 +168,8 @@ int extractOne(Session& s)
 
 int extractAction(Session& s)
 {
+    if (wantsConversion(s.args))
+        return extractConverted(s);
     return s.args.all ? extractAll(s) : extractOne(s);
 }
 
@@ -334,13 +338,18 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands()};
+    return {commands(), gfxCommands(), imagesCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
 {
     // A subsystem whose commands name a group adds the group here.
-    return {};
+    static const CommandGroup groups[] = {
+        {"gfx", "Convert graphics files to editable sheets and back"},
+        {"palette", "Palette files: raw, JASC, RIFF, from a BMP, the palette chart"},
+        {"image", "Raw images and cursors to and from BMP or PNG"},
+    };
+    return groups;
 }
 
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max)

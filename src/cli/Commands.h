@@ -87,6 +87,9 @@ struct CommandGroup {
 // The archive's own sub-commands, in the order --help lists them.
 std::span<const Command> commands();
 
+// The graphics converter's commands (`gfx to-bmp`, `gfx from-bmp`).
+std::span<const Command> gfxCommands();
+
 // Every table of sub-commands: the archive's first, then one per subsystem
 // (each subsystem keeps its commands in a file of its own, <Sub>Commands.cpp).
 std::vector<std::span<const Command>> commandTables();

@@ -339,8 +339,8 @@ void SpriteFile::drawFrameRecolored(int index, IndexedImage& target, int x, int 
         t.dst = target.row(static_cast<int>(ty)) + x + static_cast<std::ptrdiff_t>(t.lo);
         if (mask)
             t.maskBits = mask->row(static_cast<int>(ty));
-        if (fill)
-            std::memset(t.dst, recolor ? recolor[*fill] : *fill, t.hi - t.lo);
+        if (fill)   // the fill is no pixel of the frame: it keeps its colour
+            std::memset(t.dst, *fill, t.hi - t.lo);
         if (!mFormat.encoded) {
             putLiteral(t, 0, w, mBytes.data() + f.offset + static_cast<std::size_t>(k) * w);
             continue;
@@ -403,13 +403,16 @@ GfxSheet gfxToSheet(const SpriteFile& file, const SheetLayout& layout, bool with
     if (withMask)
         sheet.mask = BitMask(size.width, size.height, false);
     sheet.layout = sheetLayoutOf(file, layout);
+    if (layout.player < 0 || layout.player >= pal::kPlayers)
+        throw Error(format("Player %d does not exist; players are 0 - %d.", layout.player, pal::kPlayers - 1));
+    const auto colors = playerTable(layout.player);
     const int first = range ? std::max(0, range->first) : 0;
     const int last = range ? std::min(file.frameCount() - 1, range->last) : file.frameCount() - 1;
     for (int i = first; i <= last; ++i) {
         status.breathe();
         const SheetImage& img = sheet.layout.images[static_cast<std::size_t>(i)];
-        file.drawFrame(i, sheet.pixels, img.left, img.top, static_cast<std::uint8_t>(layout.fill),
-            sheet.mask ? &*sheet.mask : nullptr);
+        file.drawFrameRecolored(i, sheet.pixels, img.left, img.top, static_cast<std::uint8_t>(layout.fill),
+            layout.player ? colors.data() : nullptr, sheet.mask ? &*sheet.mask : nullptr, true);
     }
     return sheet;
 }

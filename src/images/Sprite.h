@@ -172,8 +172,9 @@ public:
     void drawFrame(int index, IndexedImage& target, int x, int y, std::optional<std::uint8_t> fill,
         BitMask* mask = nullptr) const;
 
-    // drawFrame with every pixel value passed through recolor (256 entries)
-    // and the mask bits of opaque pixels set to maskValue.
+    // drawFrame with every pixel of the frame passed through recolor (256
+    // entries; null: none) and the mask bits of opaque pixels set to
+    // maskValue. The fill is not recoloured.
     void drawFrameRecolored(int index, IndexedImage& target, int x, int y, std::optional<std::uint8_t> fill,
         const std::uint8_t* recolor, BitMask* mask, bool maskValue) const;
 
@@ -196,6 +197,7 @@ struct SheetLayout {
     int background = 255;      // pixels outside every frame
     int fill = 255;            // transparent pixels inside a frame
     bool useAdjust = true;     // place each frame at its adjustment inside its cell
+    int player = 0;            // the player whose colours the ramp 208..211 shows (0..7)
 
     bool operator==(const SheetLayout&) const = default;
 };
