@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "images/Font.h"
 #include "images/Bmp.h"
+#include "images/Converter.h"
 #include "images/Png.h"
 
 #include <array>
@@ -70,6 +71,10 @@ const EntryConverter kConverters[] = {
     {EntryType::Img, "pictures", kPictureFormats, ConvertFormat::Bmp, true, convertImageEntry},
     {EntryType::Crs, "cursors", kPictureFormats, ConvertFormat::Bmp, true, convertCursorEntry},
     {EntryType::Fnt, "fonts", kPictureFormats, ConvertFormat::Bmp, false, convertFontEntry},
+    {EntryType::Gfx, "sprites", kPictureFormats, ConvertFormat::Bmp, true, [](const EntryConversion& c) { convertSpriteEntry(c, {false, true}); }},
+    {EntryType::Gfu, "sprites", kPictureFormats, ConvertFormat::Bmp, true, [](const EntryConversion& c) { convertSpriteEntry(c, {false, false}); }},
+    {EntryType::Gfa, "sprites", kPictureFormats, ConvertFormat::Bmp, true, [](const EntryConversion& c) { convertSpriteEntry(c, {true, true}); }},
+    {EntryType::Gua, "sprites", kPictureFormats, ConvertFormat::Bmp, true, [](const EntryConversion& c) { convertSpriteEntry(c, {true, false}); }},
 };
 
 } // namespace

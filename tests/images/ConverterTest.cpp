@@ -305,5 +305,28 @@ TEST(Converter, labels_of_the_window)
     EXPECT_EQ(checkSheetSettings(10, SheetLayout{11, 1, 1, 0, 0, true}, false)->setting, SheetSetting::PerRow);
 }
 
+TEST(Converter, extract_draws_a_sprite_entry_one_frame_a_row)
+{
+    test::ScratchDir dir;
+    for (const EntryType kind : {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}) {
+        const SpriteFormat format = *spriteFormatOf(kind);
+        const Bytes entry = spriteFile(format);
+        const EntryConverter* converter = converterFor(kind);
+        ASSERT_TRUE(converter);
+        EXPECT_TRUE(converter->usesPalette);
+        for (const ConvertFormat as : {ConvertFormat::Bmp, ConvertFormat::Png}) {
+            EntryConversion c;
+            c.content = entry;
+            c.format = as;
+            c.outputPath = dir.file(std::string("sheet") + convertFormatExtension(as));
+            converter->convert(c);
+            const IndexedImage expected = gfxToSheet(SpriteFile(entry, format), spriteExtractLayout(), false).pixels;
+            EXPECT_EQ(readPicture(c.outputPath).image, expected);
+            EXPECT_EQ(expected.width, 9);
+            EXPECT_EQ(expected.height, 32);
+        }
+    }
+}
+
 } // namespace
 } // namespace quarvane
