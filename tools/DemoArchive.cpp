@@ -1,4 +1,5 @@
 #include "DemoArchive.h"
+#include "DemoImages.h"
 
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
@@ -397,6 +398,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(10, stored(arrowCursor()));
     slots.put(11, compressed(longText()));
     slots.put(12, stored(nestedArchive()));
+    addImageEntries(slots);
     return assemble(slots.slots());
 }
 

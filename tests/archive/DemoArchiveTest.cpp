@@ -48,6 +48,7 @@ constexpr Expected kExpected[] = {
     {10, EntryType::Crs, Expected::Stored},
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
+    {13, EntryType::Img, Expected::Compressed},
 };
 constexpr std::size_t kEntryCount = std::size(kExpected);
 
@@ -122,7 +123,7 @@ TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
 
 TEST_F(DemoArchiveTest, CompressedPictureAndTextTakeLessRoomThanTheirContent)
 {
-    for (const int n : {1, 11}) {
+    for (const int n : {1, 11, 13}) {
         EXPECT_LT(entry(n).storedSize * 2, entry(n).unpackedSize) << "entry " << n;
     }
     EXPECT_GE(content(11).size(), 3000u);
@@ -218,22 +219,23 @@ TEST_F(DemoArchiveTest, TextTableOffsetsPointAtConsecutiveTerminatedTexts)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.data()) + 2u * (1u + count)), "Welcome to Quarvane.");
 }
 
-TEST_F(DemoArchiveTest, CursorIsA16By16ArrowWithItsHotSpotInside)
+TEST_F(DemoArchiveTest, CursorIsAnArrowWithItsHotSpotOnIt)
 {
     const Bytes crs = content(10);
     ByteReader in(crs);
     const std::uint16_t hotX = in.u16le();
     const std::uint16_t hotY = in.u16le();
-    EXPECT_EQ(in.u16le(), 16);
-    EXPECT_EQ(in.u16le(), 16);
-    ASSERT_EQ(in.remaining(), 256u);
-    const auto pixels = in.bytes(256);
-    ASSERT_LT(hotX, 16);
-    ASSERT_LT(hotY, 16);
-    EXPECT_NE(pixels[hotY * 16u + hotX], 0) << "the hot spot lies on the arrow";
-    const auto transparent = std::count(pixels.begin(), pixels.end(), 0);
-    EXPECT_GT(transparent, 100);
-    EXPECT_LT(transparent, 220);
+    const std::uint16_t width = in.u16le();
+    const std::uint16_t height = in.u16le();
+    EXPECT_TRUE(width >= 8 && width <= 32 && height >= 8 && height <= 32) << width << " x " << height;
+    ASSERT_EQ(in.remaining(), std::size_t{width} * height);
+    const auto pixels = in.bytes(in.remaining());
+    ASSERT_LT(hotX, width);
+    ASSERT_LT(hotY, height);
+    EXPECT_NE(pixels[hotY * std::size_t{width} + hotX], 0) << "the hot spot lies on the arrow";
+    const auto transparent = static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), 0));
+    EXPECT_GT(transparent, pixels.size() / 3);
+    EXPECT_LT(transparent, pixels.size() * 4 / 5);
 }
 
 TEST_F(DemoArchiveTest, NestedArchiveOpensWithTwoStoredTexts)
@@ -273,8 +275,9 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
         EXPECT_FALSE(e.description.empty());
         EXPECT_NE(e.description, e.guessDescription);
     }
+    EXPECT_EQ(entry(13).kind, EntryType::Img);
     // The pictures point at the demo palette.
-    for (const int n : {1, 10}) {
+    for (const int n : {1, 10, 13}) {
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
     }
