@@ -1,5 +1,6 @@
 #include "DemoArchive.h"
 #include "DemoImages.h"
+#include "DemoSprites.h"
 
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
@@ -399,6 +400,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(11, compressed(longText()));
     slots.put(12, stored(nestedArchive()));
     addImageEntries(slots);
+    addSpriteEntries(slots);
     return assemble(slots.slots());
 }
 

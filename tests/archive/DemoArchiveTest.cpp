@@ -49,6 +49,18 @@ constexpr Expected kExpected[] = {
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
     {13, EntryType::Img, Expected::Compressed},
+    {14, EntryType::Unknown, Expected::NoData},
+    {15, EntryType::Unknown, Expected::NoData},
+    {16, EntryType::Unknown, Expected::NoData},
+    {17, EntryType::Unknown, Expected::NoData},
+    {18, EntryType::Unknown, Expected::NoData},
+    {19, EntryType::Unknown, Expected::NoData},
+    {20, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
+    {21, EntryType::Unknown, Expected::Compressed},
+    {22, EntryType::Unknown, Expected::Stored},
+    {23, EntryType::Unknown, Expected::Compressed},
+    {24, EntryType::Unknown, Expected::Stored},
+    {25, EntryType::Unknown, Expected::Compressed},
 };
 constexpr std::size_t kEntryCount = std::size(kExpected);
 
@@ -276,8 +288,12 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
         EXPECT_NE(e.description, e.guessDescription);
     }
     EXPECT_EQ(entry(13).kind, EntryType::Img);
+    constexpr std::pair<int, EntryType> kSprites[] = {{20, EntryType::Gfu}, {21, EntryType::Gfx},
+        {22, EntryType::Gfx}, {23, EntryType::Gfx}, {24, EntryType::Gfa}, {25, EntryType::Gua}};
+    for (const auto& [n, kind] : kSprites)
+        EXPECT_EQ(entry(n).kind, kind) << "entry " << n;
     // The pictures point at the demo palette.
-    for (const int n : {1, 10, 13}) {
+    for (const int n : {1, 10, 13, 20, 21, 22, 23, 24, 25}) {
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
     }
