@@ -123,6 +123,11 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
 void fWriteBmpPixelArray(const std::string& path, const BmpRect& rect, std::span<const std::uint8_t> pixels);
 // Writes the pixel area of a fresh 8-bit BMP of w × h: stride × h bytes of fill.
 void FillBmpPixels(int w, int h, File& out, std::uint8_t fill);
+// Creates (or truncates) path as an 8-bit BMP of w × h, every pixel fill,
+// and returns it open for reading and writing, ready for
+// fWriteBmpPixelArray. Throws Error with the header writer's or the
+// filler's prefix.
+File createBmp(const std::string& path, int w, int h, const Palette& palette, std::uint8_t fill);
 
 // --- whole pictures of any size, for sheets and masks -------------------
 

@@ -261,9 +261,7 @@ FontSheet FontToBmp(const std::string& fontPath, const std::string& bmpPath, con
         // The sheet is written the way large sheets are: header, background,
         // then one rectangle per glyph, so no whole sheet is held in memory.
         writeThroughBmp(bmpPath, [&](const std::string& target) {
-            File out = openFileOrFail(target, FileMode::Create, "Error opening file");
-            WriteBmpHeader(layout.width, layout.height, out, palette);
-            FillBmpPixels(layout.width, layout.height, out, options.background);
+            File out = createBmp(target, layout.width, layout.height, palette, options.background);
             for (std::size_t i = 0; i < layout.places.size(); ++i) {
                 if (!layout.places[i])
                     continue;
