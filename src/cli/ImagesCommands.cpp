@@ -208,7 +208,7 @@ private:
 std::string kindName(EntryType kind)
 {
     const auto code = knowledgeBaseCode(kind);
-    return code.empty() ? format("kind %d", typeNumber(kind)) : std::string(code);
+    return code.empty() ? std::string("unknown type") : std::string(code);
 }
 
 void convertOne(Session& s, const EntryConverter& converter, const TWarEntry& entry, File& archiveFile,
