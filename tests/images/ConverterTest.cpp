@@ -262,6 +262,30 @@ INSTANTIATE_TEST_SUITE_P(Converter, ConverterFailure,
             "Error converting : This is not a Windows BMP file."}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(Converter, debug_range_draws_only_the_frames_asked_for)
+{
+    test::ScratchDir dir;
+    const Bytes gfx = spriteFile({false, true});
+    writeFile(dir.file("in.gfx"), gfx);
+    GfxToSheetRequest r;
+    r.sourcePath = dir.file("in.gfx");
+    r.sheetPath = dir.file("s.bmp");
+    r.layout = SheetLayout{4, 0, 0, 7, 7, true};
+    int askedWith = -1;
+    r.askRange = [&](int count) { return askedWith = count, std::optional<FrameRange>(FrameRange{1, 1}); };
+    const GfxToSheetResult made = convertGfxToSheet(r);
+    EXPECT_EQ(askedWith, 4);
+    EXPECT_EQ(made.info.images.size(), 4u);   // the information file still lists every frame
+
+    GfxSheet expected = gfxToSheet(SpriteFile(gfx, {false, true}), r.layout, false);
+    const IndexedImage drawn = readPicture(r.sheetPath).image;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const bool inFrame1 = x >= 9 && x < 18;
+            ASSERT_EQ(drawn.at(x, y), inFrame1 ? expected.pixels.at(x, y) : 7) << x << "," << y;
+        }
+}
+
 TEST(Converter, older_info_declined_writes_nothing)
 {
     test::ScratchDir dir;
