@@ -9,6 +9,7 @@
 #include "images/Png.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace quarvane {
@@ -188,6 +189,39 @@ std::string sheetSizeLabel(const GfxFileSummary& s, std::optional<int> perRow, s
     const std::int64_t w = std::int64_t{*perRow} * (s.maxWidth + std::int64_t{*xSpacing});
     const std::int64_t h = (std::int64_t{s.count} + *perRow - 1) / *perRow * (s.maxHeight + std::int64_t{*ySpacing});
     return format("BMP dimensions: %lld x %lld", static_cast<long long>(w), static_cast<long long>(h));
+}
+
+bool takesPalette(GfxType type)
+{
+    return type != GfxType::Font;
+}
+
+bool takesTransparentFill(GfxType type)
+{
+    return isSheetType(type) && type != GfxType::Symbols && type != GfxType::AlphaSymbols;
+}
+
+bool takesMask(GfxType type)
+{
+    return type == GfxType::Standard || type == GfxType::AlphaStandard;
+}
+
+std::string infoFileLabel(const std::string& path, int type)
+{
+    const std::optional<GfxType> t = gfxTypeFromNumber(type);
+    return path + ", filetype is: " + (t ? gfxTypeInfo(*t).name : info::kUnknownType);
+}
+
+double zoomIn(double factor)
+{
+    return factor < kMaxZoom ? std::floor(factor + 1) : factor;
+}
+
+double zoomOut(double factor)
+{
+    if (factor <= kMinZoom)
+        return factor;
+    return factor - 1 < 1 ? kMinZoom : factor - 1;
 }
 
 std::optional<SettingProblem> checkSheetSettings(int count, const SheetLayout& layout, bool ownTransparent)

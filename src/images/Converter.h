@@ -60,6 +60,24 @@ std::string summaryText(const GfxFileSummary& summary);
 std::string sheetSizeLabel(const GfxFileSummary& summary, std::optional<int> perRow, std::optional<int> xSpacing,
     std::optional<int> ySpacing);
 
+// What the window offers for a type: a palette (not for fonts), a fill of
+// its own for transparent pixels (not for the plain types, cursors and
+// images), a mask (only the encoded types).
+bool takesPalette(GfxType type);
+bool takesTransparentFill(GfxType type);
+bool takesMask(GfxType type);
+
+// The information file's label on the second page: its path and the name
+// of the type its TYPE gives ("Unknown file type." for a TYPE out of range).
+std::string infoFileLabel(const std::string& path, int type);
+
+// The preview's zoom steps: 0.5, 1, 2 … 6. Each returns the factor
+// unchanged at its end of the range.
+constexpr double kMinZoom = 0.5;
+constexpr double kMaxZoom = 6;
+double zoomIn(double factor);
+double zoomOut(double factor);
+
 // The setting a validation message is about, so the window can focus it.
 enum class SheetSetting { PerRow, XSpacing, YSpacing, Background, Transparent };
 struct SettingProblem {

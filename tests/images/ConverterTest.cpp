@@ -329,6 +329,26 @@ TEST(Converter, labels_of_the_window)
     EXPECT_EQ(checkSheetSettings(10, SheetLayout{11, 1, 1, 0, 0, true}, false)->setting, SheetSetting::PerRow);
 }
 
+TEST(Converter, window_settings_by_type_and_zoom_steps)
+{
+    EXPECT_FALSE(takesPalette(GfxType::Font));
+    EXPECT_TRUE(takesPalette(GfxType::Cursor));
+    EXPECT_FALSE(takesTransparentFill(GfxType::AlphaSymbols));
+    EXPECT_TRUE(takesTransparentFill(GfxType::AlphaStandard));
+    EXPECT_TRUE(takesMask(GfxType::AlphaStandard));
+    EXPECT_FALSE(takesMask(GfxType::Symbols));
+    EXPECT_EQ(infoFileLabel("a/b.txt", 5), "a/b.txt, filetype is: Alpha Standard");
+    EXPECT_EQ(infoFileLabel("b.txt", 8), "b.txt, filetype is: Unknown file type.");
+
+    std::vector<double> in = {0.5}, out = {6};
+    while (in.back() != zoomIn(in.back()))
+        in.push_back(zoomIn(in.back()));
+    while (out.back() != zoomOut(out.back()))
+        out.push_back(zoomOut(out.back()));
+    EXPECT_EQ(in, (std::vector<double>{0.5, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(out, (std::vector<double>{6, 5, 4, 3, 2, 1, 0.5}));
+}
+
 TEST(Converter, extract_draws_a_sprite_entry_one_frame_a_row)
 {
     test::ScratchDir dir;
