@@ -318,6 +318,10 @@ void SpriteFile::drawFrameRecolored(int index, IndexedImage& target, int x, int 
             f.height, f.offset));
     }
 
+    if (mask && (mask->width != target.width || mask->height != target.height))
+        throw Error(format("The mask (%d x %d) and the picture (%d x %d) differ in size.", mask->width, mask->height,
+            target.width, target.height));
+
     // The frame's columns that land inside the target.
     const std::int64_t lo64 = std::max<std::int64_t>(0, -std::int64_t{x});
     const std::int64_t hi64 = std::min<std::int64_t>(f.width, std::int64_t{target.width} - x);
@@ -336,7 +340,7 @@ void SpriteFile::drawFrameRecolored(int index, IndexedImage& target, int x, int 
         const std::int64_t ty = std::int64_t{y} + k;
         if (ty < 0 || ty >= target.height)
             continue;
-        t.dst = target.row(static_cast<int>(ty)) + x + static_cast<std::ptrdiff_t>(t.lo);
+        t.dst = target.row(static_cast<int>(ty)) + (x + static_cast<std::ptrdiff_t>(t.lo));
         if (mask)
             t.maskBits = mask->row(static_cast<int>(ty));
         if (fill)   // the fill is no pixel of the frame: it keeps its colour

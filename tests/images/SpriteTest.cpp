@@ -346,6 +346,9 @@ TEST(MemIconToBMP, draws_player_variants_over_the_target)
 
     EXPECT_EQ(errorOf([&] { MemIconToBMP(file, 1, clipped, 0, 0); }),
         "Error converting unit gfx: Frame #1 does not exist; the file has 1 frames.");
+    BitMask small(2, 1, true);
+    EXPECT_EQ(errorOf([&] { MemIconToBMP(file, 0, clipped, 0, 0, 0, false, &small); }),
+        "Error converting unit gfx: The mask (2 x 1) and the picture (2 x 2) differ in size.");
 }
 
 TEST(SpriteFormats, follow_the_entry_types)
