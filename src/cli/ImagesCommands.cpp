@@ -81,7 +81,7 @@ int paletteRiff(Session& s)
 // is taken the same way.
 int paletteFromBmp(Session& s)
 {
-    if (isPngPath(s.args.input)) {
+    if (isPngFile(s.args.input)) {
         const Picture picture = readPicture(s.args.input);
         try {
             writeWholeFile(s.args.output, picture.palette.toArchive());

@@ -247,7 +247,10 @@ int choosePaletteIndex(const TWarEntry& entry, bool askAlways, const PaletteQues
 
 Palette loadPaletteFromEntry(const WarArchive& archive, int index)
 {
-    const TWarEntry& entry = archive.entries().at(static_cast<std::size_t>(index));
+    if (index < 0 || static_cast<std::size_t>(index) >= archive.entries().size())
+        throw Error(format("There is no entry #%d for the palette: the archive has %zu entries.", index,
+            archive.entries().size()));
+    const TWarEntry& entry = archive.entries()[static_cast<std::size_t>(index)];
     File file = openArchiveFile(archive.path(), FileMode::Read);
     return Palette::fromArchive(readEntry(file, entry, entry.isCompressed()));
 }

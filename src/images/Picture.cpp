@@ -26,13 +26,21 @@ bool isPngPath(const std::string& path)
         && iequals(std::string_view(path).substr(path.size() - kPngExtension.size()), kPngExtension);
 }
 
+bool isPngFile(const std::string& path)
+{
+    try {
+        File file = File::open(path, FileMode::Read);
+        std::array<std::uint8_t, kSniffSize> head{};
+        return isPng(std::span(head).first(file.readAt(0, head)));
+    } catch (const SystemError&) {
+        return false;
+    }
+}
+
 Picture readPicture(const std::string& path)
 {
-    File file = openFileOrFail(path, FileMode::Read, "Error opening input file");
-    std::array<std::uint8_t, kSniffSize> head{};
-    const std::size_t got = file.readAt(0, head);
-    file.close();
-    if (isPng(std::span(head).first(got))) {
+    openFileOrFail(path, FileMode::Read, "Error opening input file");
+    if (isPngFile(path)) {
         PngPicture png = readPng(path);
         return {std::move(png.image), png.palette, png.transparentIndex};
     }

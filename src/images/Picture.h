@@ -22,6 +22,10 @@ struct Picture {
 // Whether path names a PNG output (its name ends in ".png", any case).
 bool isPngPath(const std::string& path);
 
+// Whether the file at path begins with the PNG signature (false when it
+// cannot be read: the reader that follows reports that).
+bool isPngFile(const std::string& path);
+
 // Reads an indexed PNG or an uncompressed 8-bit BMP. Throws Error with the
 // format's message (bmp::kNotBmp, png::kNotIndexed …) or
 // "Error opening input file \"<path>\" : <system text>".
