@@ -8,6 +8,7 @@
 #include "images/Picture.h"
 #include "images/Png.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -246,19 +247,60 @@ SpriteLayout GfxToBmp(const std::string& gfxPath, const std::string& bmpPath, co
     const std::vector<std::uint8_t> bytes = readOrFail(gfxPath);
     try {
         const SpriteFile file(bytes, format);
-        const GfxSheet sheet = gfxToSheet(file, layout, !maskPath.empty(), range, status);
+        const SheetSize size = sheetSize(file.frameCount(), file.maxWidth(), file.maxHeight(), layout);
+        const SpriteLayout placed = sheetLayoutOf(file, layout);
+        const auto colors = playerColorTable(layout.player);
+        const auto fill = static_cast<std::uint8_t>(layout.fill);
+        std::optional<BitMask> mask;
+        if (!maskPath.empty())
+            mask = BitMask(size.width, size.height, false);
+        const int first = range ? std::max(0, range->first) : 0;
+        const int last = range ? std::min(file.frameCount() - 1, range->last) : file.frameCount() - 1;
         // In a PNG the fill of transparent pixels is shown transparent.
         std::optional<std::uint8_t> clear;
         if (format.encoded)
-            clear = static_cast<std::uint8_t>(layout.fill);
-        writePicture(bmpPath, sheet.pixels, palette, clear);
-        if (sheet.mask) {
+            clear = fill;
+
+        // The sheet is written the way large pictures are: the background
+        // first, then each frame's rectangle, so only one frame (and the
+        // mask) is held in memory.
+        writeThroughBmp(bmpPath, [&](const std::string& target) {
+            File out = createBmp(target, size.width, size.height, palette, static_cast<std::uint8_t>(layout.background));
+            for (int i = first; i <= last; ++i) {
+                status.breathe();
+                const SheetImage& img = placed.images[static_cast<std::size_t>(i)];
+                IndexedImage frame(img.width, img.height, fill);
+                BitMask opaque(img.width, img.height, false);
+                file.drawFrameRecolored(i, frame, 0, 0, fill, layout.player ? colors.data() : nullptr,
+                    mask ? &opaque : nullptr, true);
+                // Only the part that lies on the sheet is written.
+                const int x0 = std::max(0, -img.left), y0 = std::max(0, -img.top);
+                const int x1 = std::min(img.width, size.width - img.left);
+                const int y1 = std::min(img.height, size.height - img.top);
+                if (x0 >= x1 || y0 >= y1)
+                    continue;
+                std::vector<std::uint8_t> part;
+                part.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0));
+                for (int y = y0; y < y1; ++y) {
+                    part.insert(part.end(), frame.row(y) + x0, frame.row(y) + x1);
+                    if (mask)
+                        for (int x = x0; x < x1; ++x)
+                            if (opaque.get(x, y))
+                                mask->set(img.left + x, img.top + y, true);
+                }
+                fWriteBmpPixelArray(out, BmpRect{img.left + x0, img.top + y0, img.left + x1, img.top + y1}, part);
+            }
+            out.close();
+        }, clear);
+        if (mask) {
             if (isPngPath(maskPath))
-                writePicture(maskPath, maskPixels(*sheet.mask), maskPalette());
+                writePicture(maskPath, maskPixels(*mask), maskPalette());
             else
-                saveMonoBmp(maskPixels(*sheet.mask), maskPath);
+                saveMonoBmp(maskPixels(*mask), maskPath);
         }
-        return sheet.layout;
+        return placed;
+    } catch (const SystemError& e) {
+        throw Error(prefixed(sprite::kErrorConverting, e));
     } catch (const Error& e) {
         throw Error(prefixed(sprite::kErrorConverting, e));
     }

@@ -204,9 +204,12 @@ void encodeAlpha(std::span<const std::uint8_t> px, const Transparent& transparen
     }
 }
 
-// The colour table that draws player p's variant.
-std::array<std::uint8_t, pal::kColors> playerTable(int player)
+} // namespace
+
+std::array<std::uint8_t, 256> playerColorTable(int player)
 {
+    if (player < 0 || player >= pal::kPlayers)
+        throw Error(format("Player %d does not exist; players are 0 - %d.", player, pal::kPlayers - 1));
     std::array<std::uint8_t, pal::kColors> table{};
     for (int i = 0; i < pal::kColors; ++i)
         table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
@@ -215,8 +218,6 @@ std::array<std::uint8_t, pal::kColors> playerTable(int player)
         table[static_cast<std::size_t>(pal::kPlayerRampFirst + k)] = static_cast<std::uint8_t>(base + k);
     return table;
 }
-
-} // namespace
 
 std::optional<SpriteFormat> spriteFormatOf(EntryType type)
 {
@@ -407,9 +408,7 @@ GfxSheet gfxToSheet(const SpriteFile& file, const SheetLayout& layout, bool with
     if (withMask)
         sheet.mask = BitMask(size.width, size.height, false);
     sheet.layout = sheetLayoutOf(file, layout);
-    if (layout.player < 0 || layout.player >= pal::kPlayers)
-        throw Error(format("Player %d does not exist; players are 0 - %d.", layout.player, pal::kPlayers - 1));
-    const auto colors = playerTable(layout.player);
+    const auto colors = playerColorTable(layout.player);
     const int first = range ? std::max(0, range->first) : 0;
     const int last = range ? std::min(file.frameCount() - 1, range->last) : file.frameCount() - 1;
     for (int i = first; i <= last; ++i) {
@@ -502,13 +501,12 @@ void MemIconToBMP(const SpriteFile& file, int frameIndex, IndexedImage& target, 
     try {
         if (frameIndex < 0 || frameIndex >= file.frameCount())
             throw Error(format("Frame #%d does not exist; the file has %d frames.", frameIndex, file.frameCount()));
-        if (player < 0 || player >= pal::kPlayers)
-            throw Error(format("Player %d does not exist; players are 0 - %d.", player, pal::kPlayers - 1));
+        playerColorTable(player);   // checks the player
         const int width = file.frame(frameIndex).width;
         const int first = playerVariants ? 0 : player;
         const int last = playerVariants ? pal::kPlayers - 1 : player;
         for (int p = first; p <= last; ++p) {
-            const auto table = playerTable(p);
+            const auto table = playerColorTable(p);
             const int px = playerVariants ? x + p * width : x;
             file.drawFrameRecolored(frameIndex, target, px, y, std::nullopt, table.data(), mask, false);
         }

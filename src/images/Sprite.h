@@ -18,6 +18,7 @@
 #include "base/Status.h"
 #include "images/IndexedImage.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,11 @@ struct SpriteFormat {
 // The switches of the archive's four sprite entry types: GFX standard, GFU
 // symbols, GFA alpha standard, GUA alpha symbols. Nothing for other types.
 std::optional<SpriteFormat> spriteFormatOf(EntryType type);
+
+// The colour table that draws player's variant (0..7): the ramp 208..211
+// moves to the player's ramp, every other index stays. Throws Error for a
+// player outside 0..7.
+std::array<std::uint8_t, 256> playerColorTable(int player);
 
 // A 1-bit picture, as transparency masks are: rows top-down of stride bytes
 // (a multiple of 4, as in a 1-bit BMP), the leftmost pixel in bit 7.
