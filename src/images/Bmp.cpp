@@ -156,6 +156,18 @@ void readRows(File& file, const RowLayout& layout, IndexedImage& image)
         readExactly(file, layout.rowPos(y), std::span(image.row(y), width));
 }
 
+// The rectangle routines work on 8-bit uncompressed files only: writing
+// 8-bit rows into any other kind would corrupt it.
+void checkRectFile(const BmpHeader& h)
+{
+    if (!h.isBmp())
+        throw Error(bmp::kNotBmp);
+    if (h.bitCount != kBits8)
+        throw Error(bmp::kNot256Colors);
+    if (h.compression != kCompressionNone)
+        throw Error(bmp::kCompressed);
+}
+
 void checkRect(const BmpHeader& h, const BmpRect& r, const char* outside)
 {
     const std::int64_t height = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
@@ -284,6 +296,7 @@ IndexedImage fGetBmpPixelArray(File& file, const BmpRect& rect)
 {
     return withPrefix(bmp::kGetRectPrefix, [&] {
         const BmpHeader header = readBmpHeader(file);
+        checkRectFile(header);
         checkRect(header, rect, bmp::kGetRectOutside);
         const RowLayout layout = rowLayout(header, kBits8);
         IndexedImage part(rect.right - rect.left, rect.bottom - rect.top);
@@ -305,6 +318,7 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
 {
     withPrefix(bmp::kWriteRectPrefix, [&] {
         const BmpHeader header = readBmpHeader(file);
+        checkRectFile(header);
         checkRect(header, rect, bmp::kWriteRectOutside);
         const RowLayout layout = rowLayout(header, kBits8);
         const auto width = static_cast<std::size_t>(rect.right - rect.left);

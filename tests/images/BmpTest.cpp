@@ -177,6 +177,13 @@ TEST_F(BmpTest, RectanglesReadAndWriteInPlaceUpToTheRightEdge)
             << c.name;
     }
     EXPECT_EQ(LoadBmp(file("r.bmp"), 6, 4), expected) << "a refused write changes nothing";
+
+    Bytes rgb = readFile(file("r.bmp"));
+    rgb[28] = 24;
+    writeFile(file("24.bmp"), rgb);
+    EXPECT_EQ(errorOf([&] { fWriteBmpPixelArray(file("24.bmp"), {0, 0, 1, 1}, Bytes{1}); }),
+        "Error writing to BMP file: This is not a 256 color bitmap.");
+    EXPECT_EQ(readFile(file("24.bmp")), rgb) << "a file of another depth is not written into";
 }
 
 TEST_F(BmpTest, StreamRowsArePlacedBottomUp)
