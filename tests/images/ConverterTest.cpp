@@ -286,6 +286,25 @@ TEST(Converter, debug_range_draws_only_the_frames_asked_for)
         }
 }
 
+TEST(Converter, frames_past_the_sheet_edge_are_cut_and_the_mask_matches)
+{
+    // One 4 × 2 frame adjusted 3 to the right in a 4-wide cell, and one at
+    // its cell's corner: the first one's last three columns fall off.
+    const Bytes gfx = {2, 0, 4, 0, 2, 0, 3, 0, 4, 2, 22, 0, 0, 0, 0, 0, 4, 2, 30, 0, 0, 0, 4, 0, 6, 0, 0x44, 7, 0x44,
+        8, 4, 0, 7, 0, 0x81, 0x43, 9, 0x44, 5};
+    test::ScratchDir dir;
+    writeFile(dir.file("in.gfx"), gfx);
+    const SheetLayout layout{1, 0, 0, 1, 2, true};
+    const SpriteLayout placed = GfxToBmp(dir.file("in.gfx"), dir.file("s.bmp"), dir.file("m.bmp"), {false, true}, layout,
+        Palette::grayscale());
+    EXPECT_EQ(placed.images.size(), 2u);
+    const GfxSheet expected = gfxToSheet(SpriteFile(gfx, {false, true}), layout, true);
+    EXPECT_EQ(readPicture(dir.file("s.bmp")).image, expected.pixels);
+    EXPECT_EQ(expected.pixels.pixels, (Bytes{1, 1, 1, 7, 1, 1, 1, 8, 2, 9, 9, 9, 5, 5, 5, 5}));
+    const IndexedImage mask = readMonoBmp(dir.file("m.bmp"));
+    EXPECT_EQ(mask.pixels, (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
+}
+
 TEST(Converter, older_info_declined_writes_nothing)
 {
     test::ScratchDir dir;
