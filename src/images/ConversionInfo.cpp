@@ -171,6 +171,16 @@ InfoFile::InfoFile(std::string_view text)
 {
     for (const std::string& l : splitLines(text))
         mLines.emplace_back(trim(l));
+    // Image lines are looked up once each; an index keeps a file of many
+    // images from being read over and over.
+    for (std::size_t i = 0; i < mLines.size(); ++i) {
+        const std::string& l = mLines[i];
+        const std::size_t end = l.find_first_of(" \t");
+        if (end == std::string::npos || end == 0)
+            continue;
+        if (std::all_of(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c >= '0' && c <= '9'; }))
+            mNumbered.try_emplace(l.substr(0, end), i);
+    }
 }
 
 std::optional<int> InfoFile::key(std::string_view name) const
@@ -201,10 +211,9 @@ int InfoFile::type() const
 
 std::optional<InfoLine> InfoFile::imageLine(int index) const
 {
-    const std::string number = std::to_string(index);
-    for (const std::string& l : mLines) {
-        if (!startsWith(l, number) || l.size() == number.size() || (l[number.size()] != ' ' && l[number.size()] != '\t'))
-            continue;
+    const auto found = mNumbered.find(std::to_string(index));
+    if (found != mNumbered.end()) {
+        const std::string& l = mLines[found->second];
         const std::string_view text = l;
         const std::string invalid = format("Entry for image #%d in info file has an invalid value.", index);
         InfoLine result;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvane {
@@ -115,6 +116,8 @@ public:
 
 private:
     std::vector<std::string> mLines;   // trimmed
+    // The first line that starts with each leading number, by its text.
+    std::unordered_map<std::string, std::size_t> mNumbered;
 };
 
 // Reads an information file whole. Throws Error "Error reading info file
