@@ -307,6 +307,8 @@ void SpriteFile::drawFrame(int index, IndexedImage& target, int x, int y, std::o
 void SpriteFile::drawFrameRecolored(int index, IndexedImage& target, int x, int y, std::optional<std::uint8_t> fill,
     const std::uint8_t* recolor, BitMask* mask, bool maskValue) const
 {
+    if (index < 0 || index >= frameCount())
+        throw Error(format("Frame #%d does not exist; the file has %d frames.", index, frameCount()));
     const SpriteFrame& f = frame(index);
     const std::size_t size = mBytes.size();
     const auto w = static_cast<std::size_t>(f.width);
@@ -499,10 +501,8 @@ void MemIconToBMP(const SpriteFile& file, int frameIndex, IndexedImage& target, 
     bool playerVariants, BitMask* mask)
 {
     try {
-        if (frameIndex < 0 || frameIndex >= file.frameCount())
-            throw Error(format("Frame #%d does not exist; the file has %d frames.", frameIndex, file.frameCount()));
         playerColorTable(player);   // checks the player
-        const int width = file.frame(frameIndex).width;
+        const int width = frameIndex >= 0 && frameIndex < file.frameCount() ? file.frame(frameIndex).width : 0;
         const int first = playerVariants ? 0 : player;
         const int last = playerVariants ? pal::kPlayers - 1 : player;
         for (int p = first; p <= last; ++p) {

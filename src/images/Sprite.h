@@ -172,9 +172,10 @@ public:
     // Decodes frame index into target with its top-left pixel at (x, y).
     // Opaque pixels are written; transparent ones get fill, or keep the
     // target's pixel when fill is nullopt. Pixels outside target are left
-    // out. With a mask (of target's size), opaque pixels set their bit.
-    // Throws Error naming the frame when its data lies outside the file or
-    // its row code is invalid.
+    // out (rows outside it are not even decoded). With a mask (of target's
+    // size), opaque pixels set their bit. Throws Error naming the frame when
+    // it does not exist or its data lies outside the file, or with the row
+    // code's message.
     void drawFrame(int index, IndexedImage& target, int x, int y, std::optional<std::uint8_t> fill,
         BitMask* mask = nullptr) const;
 
