@@ -329,7 +329,8 @@ std::span<const Command> imagesCommands()
 
 void addExtractConvertOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--as", args.convertAs, "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes)")
+    app.add_option("--as", args.convertAs,
+           "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes)")
         ->excludes("--all")
         ->excludes("--raw");
     app.add_flag("--convert", args.convert,
