@@ -19,6 +19,9 @@ constexpr const char* kRowEndsEarly = "The row's data ends early.";
 // make us reserve gigabytes.
 constexpr std::int64_t kMaxSheetPixels = std::int64_t{1} << 26;
 constexpr int kMaxPictureSide = 0xFFFF;
+// Frames may share their data, so a small file can describe a great many
+// large frames; a sheet draws at most this many frame pixels in all.
+constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 27;
 
 std::size_t maskStride(int width)
 {
@@ -383,6 +386,12 @@ SheetSize sheetSize(int count, int maxWidth, int maxHeight, const SheetLayout& l
 
 SpriteLayout sheetLayoutOf(const SpriteFile& file, const SheetLayout& layout)
 {
+    std::uint64_t pixels = 0;
+    for (int i = 0; i < file.frameCount(); ++i)
+        pixels += static_cast<std::uint64_t>(file.frame(i).width) * static_cast<std::uint64_t>(file.frame(i).height);
+    if (pixels > kMaxFramePixels)
+        throw Error(format("The graphics file's %d frames hold %llu pixels, more than a sheet can show.",
+            file.frameCount(), static_cast<unsigned long long>(pixels)));
     SpriteLayout result;
     result.maxWidth = file.maxWidth();
     result.maxHeight = file.maxHeight();

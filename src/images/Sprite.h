@@ -239,7 +239,9 @@ struct SpriteLayout {
     bool operator==(const SpriteLayout&) const = default;
 };
 
-// The rectangles of file's frames on the sheet that layout makes.
+// The rectangles of file's frames on the sheet that layout makes. Throws
+// Error when the frames hold more pixels than a sheet shows (frames that
+// share their data can claim billions).
 SpriteLayout sheetLayoutOf(const SpriteFile& file, const SheetLayout& layout);
 
 // A graphics file as a sheet, with the mask of its opaque pixels (1 =

@@ -1,5 +1,6 @@
 #include "images/Sprite.h"
 
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "support/TestSupport.h"
 
@@ -251,6 +252,27 @@ INSTANTIATE_TEST_SUITE_P(Sprite, BadSpriteFile,
         BadFileCase{"control_byte_keeps_its_message", {false, true},
             {1, 0, 4, 0, 4, 0, 0, 0, 1, 1, 14, 0, 0, 0, 2, 0, 0x80}, "Control byte $80 found."}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SpriteSheet, frames_sharing_their_data_cannot_claim_billions_of_pixels)
+{
+    // 2100 frames of 255 × 255, all pointing at one fully transparent frame.
+    constexpr int kCount = 2100;
+    ByteWriter w;
+    w.u16le(kCount);
+    w.u16le(1);
+    w.u16le(1);
+    const std::uint32_t data = 6 + 8 * kCount;
+    for (int i = 0; i < kCount; ++i) {
+        w.bytes(Bytes{0, 0, 255, 255});
+        w.u32le(data);
+    }
+    for (int r = 0; r < 255; ++r)
+        w.u16le(510);
+    w.bytes(Bytes{0xFF, 0xFF, 0x81});
+    const Bytes gfx = w.take();
+    EXPECT_EQ(errorOf([&] { gfxToSheet(SpriteFile(gfx, {false, true}), SheetLayout{64, 0, 0, 0, 0, true}, false); }),
+        "The graphics file's 2100 frames hold 136552500 pixels, more than a sheet can show.");
+}
 
 TEST(SpriteFileCorruption, every_flipped_or_cut_byte_gives_a_value_or_an_error)
 {
