@@ -2,6 +2,8 @@
 #include "DemoUnitScript.h"
 
 #include "DemoMusic.h"
+#include "DemoImages.h"
+#include "DemoSprites.h"
 
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
@@ -82,81 +84,6 @@ constexpr int kLongTextLines = 80;
 void put(ByteWriter& out, std::string_view text)
 {
     out.bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-std::uint8_t component(double unit)
-{
-    return static_cast<std::uint8_t>(std::lround(std::clamp(unit, 0.0, 1.0) * kMaxComponent));
-}
-
-// A colour of the given hue (degrees) at kRampSaturation and full value.
-std::array<double, 3> hueColour(double hue)
-{
-    const double h = hue / 60.0;
-    const double x = 1.0 - std::abs(std::fmod(h, 2.0) - 1.0);
-    std::array<double, 3> rgb{};
-    switch (static_cast<int>(h)) {
-    case 0: rgb = {1, x, 0}; break;
-    case 1: rgb = {x, 1, 0}; break;
-    case 2: rgb = {0, 1, x}; break;
-    case 3: rgb = {0, x, 1}; break;
-    case 4: rgb = {x, 0, 1}; break;
-    default: rgb = {1, 0, x}; break;
-    }
-    for (double& c : rgb)
-        c = 1.0 - kRampSaturation * (1.0 - c);
-    return rgb;
-}
-
-// Sixteen rows of sixteen shades: row 0 a grey ramp from black to white,
-// rows 1–15 one hue each, round the colour wheel, from dark through the
-// full colour to a pale tint.
-Bytes palette()
-{
-    ByteWriter out;
-    for (int shade = 0; shade < kShadesPerRamp; ++shade) {
-        const std::uint8_t grey = component(static_cast<double>(shade) / (kShadesPerRamp - 1));
-        out.bytes(std::array{grey, grey, grey});
-    }
-    for (int ramp = 0; ramp < kHueRamps; ++ramp) {
-        const auto base = hueColour(360.0 * ramp / kHueRamps);
-        for (int shade = 0; shade < kShadesPerRamp; ++shade) {
-            for (const double c : base) {
-                if (shade <= kFullColourShade)
-                    out.u8(component(c * (shade + 1) / (kFullColourShade + 1)));
-                else
-                    out.u8(component(c + (1.0 - c) * kMaxTint * (shade - kFullColourShade)
-                        / (kShadesPerRamp - 1 - kFullColourShade)));
-            }
-        }
-    }
-    return out.take();
-}
-
-// Concentric rings, shaded tubes in rainbow order, on a dark grey
-// background that lightens towards the bottom.
-Bytes ringsPicture()
-{
-    ByteWriter out;
-    out.u16le(kPictureWidth);
-    out.u16le(kPictureHeight);
-    const double cx = (kPictureWidth - 1) / 2.0;
-    const double cy = (kPictureHeight - 1) / 2.0;
-    for (int y = 0; y < kPictureHeight; ++y) {
-        for (int x = 0; x < kPictureWidth; ++x) {
-            const double d = std::hypot(x - cx, y - cy);
-            if (d >= kRingsRadius) {
-                out.u8(static_cast<std::uint8_t>(1 + 4 * y / kPictureHeight));
-                continue;
-            }
-            const int ring = static_cast<int>(d / kRingWidth);
-            const double across = d / kRingWidth - ring;   // 0 at the inner edge, 1 at the outer
-            const int shade = kShadesPerRamp - 1 - static_cast<int>(std::lround(std::abs(across - 0.5) * 2 * kTubeShades));
-            const int row = 1 + ring * kRingHueStep % kHueRamps;
-            out.u8(static_cast<std::uint8_t>(row * kShadesPerRamp + shade));
-        }
-    }
-    return out.take();
 }
 
 // One struck tone: a quick rise, then an exponential decay.
@@ -254,38 +181,6 @@ Bytes taggedStub(std::string_view magic)
     return out.take();
 }
 
-// A 16×16 arrow pointer with its hot spot at the tip.
-Bytes arrowCursor()
-{
-    constexpr std::array<std::string_view, kCursorSize> kArrow = {
-        "#...............",
-        "##..............",
-        "#o#.............",
-        "#oo#............",
-        "#ooo#...........",
-        "#oooo#..........",
-        "#ooooo#.........",
-        "#oooooo#........",
-        "#ooooooo#.......",
-        "#oooooooo#......",
-        "#ooooo#####.....",
-        "#oo#oo#.........",
-        "#o#.#oo#........",
-        "##..#oo#........",
-        "#....#oo#.......",
-        ".....####.......",
-    };
-    ByteWriter out;
-    out.u16le(0);   // hot spot x
-    out.u16le(0);   // hot spot y
-    out.u16le(kCursorSize);
-    out.u16le(kCursorSize);
-    for (const std::string_view row : kArrow)
-        for (const char c : row)
-            out.u8(c == '#' ? kCursorOutline : c == 'o' ? kCursorFill : kTransparent);
-    return out.take();
-}
-
 // Numbered lines of plain text, repetitive enough to compress well.
 Bytes longText()
 {
@@ -366,19 +261,17 @@ void DemoSlots::put(int number, Slot slot)
 std::vector<std::uint8_t> makeDemoArchive()
 {
     DemoSlots slots;
-    slots.put(0, stored(palette()));
-    slots.put(1, compressed(ringsPicture()));
     slots.put(2, stored(chimeSound()));
     slots.put(3, compressed(demoMap()));
     slots.put(4, stored(textTable()));
-    slots.put(5, stored(taggedStub("FONT")));
     slots.put(7, stored(taggedStub("SMK2")));
     slots.put(8, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
     slots.put(9, Bytes{'Q', 'V'});
-    slots.put(10, stored(arrowCursor()));
     slots.put(11, compressed(longText()));
     slots.put(12, stored(nestedArchive()));
+    addImageEntries(slots);
+    addSpriteEntries(slots);
     addMusicEntries(slots);
     addUnitScriptEntries(slots);
     return assemble(slots.slots());

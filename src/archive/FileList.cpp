@@ -34,10 +34,14 @@ Row formatRow(const TWarEntry& entry, unsigned toggles)
     if (entry.hasHeader()) {
         c[3] = isHex(toggles, 3) ? format("%8x", static_cast<unsigned>(entry.unpackedSize))
                                  : format("%8d", entry.unpackedSize);
-        if (entry.flags == war::kCompressedFlag)
+        // The hexadecimal form shows every flag byte as it is ("CMP" and
+        // the empty cell belong to the decimal form).
+        if (isHex(toggles, 4))
+            c[4] = format(" %.2x", entry.flags);
+        else if (entry.flags == war::kCompressedFlag)
             c[4] = "CMP";
         else if (entry.flags != 0)
-            c[4] = isHex(toggles, 4) ? format(" %.2x", entry.flags) : format("%3d", entry.flags);
+            c[4] = format("%3d", entry.flags);
     } else {
         row.struck = true;
     }

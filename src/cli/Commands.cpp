@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
+#include "cli/ImagesCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -123,6 +124,7 @@ void extractOptions(CLI::App& app, Args& args)
     app.add_flag("--all", args.all, "Extract every entry with data into the folder given by -o")
         ->excludes(app.get_option("N"))
         ->excludes("--raw");
+    addExtractConvertOptions(app, args);
 }
 
 // Every entry with data goes into the folder, decoded; a failed entry is
@@ -166,6 +168,8 @@ int extractOne(Session& s)
 
 int extractAction(Session& s)
 {
+    if (wantsConversion(s.args))
+        return extractConverted(s);
     return s.args.all ? extractAll(s) : extractOne(s);
 }
 
@@ -183,6 +187,10 @@ int dump(Session& s)
 
 int compress(Session& s)
 {
+    // A stream no entry can hold is refused as decompress refuses its size.
+    std::error_code sizeError;
+    if (const auto size = std::filesystem::file_size(s.args.input, sizeError); !sizeError)
+        parseNumber(std::to_string(size), "--size", 0, war::kMaxUnpackedSize);
     try {
         codec::encodeFile(s.args.input, s.args.output);
     } catch (const SystemError& e) {
@@ -330,13 +338,16 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), musicCommands(), unitScriptCommands()};
+    return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
 {
     // A subsystem whose commands name a group adds the group here.
     static constexpr CommandGroup kGroups[] = {
+        {"palette", "Palette files: raw, JASC, RIFF, from a BMP, the palette chart"},
+        {"image", "Raw images and cursors to and from BMP or PNG"},
+        {"gfx", "Convert graphics files to editable sheets and back"},
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
     };
     return kGroups;

@@ -37,6 +37,14 @@ struct Args {
     std::string render;     // play: the WAV file to render into
     std::string soundFont;  // play: the soundfont file
     UnitScriptArgs unitScript;
+    // Pictures and palettes (ImagesCommands.cpp); the sprite commands share
+    // palette and yes.
+    std::string convertAs;  // extract --as bmp|png|jasc|riff
+    std::string palette;    // --palette: an entry number or a raw palette file
+    std::string hotspot;    // image from-bmp --cursor X,Y
+    bool cursor = false;    // image to-bmp --cursor
+    bool convert = false;   // extract --all --convert
+    bool yes = false;       // --yes: go on with a picture of unusual dimensions
 };
 
 // The common arguments a command takes. They are added to the command line
@@ -84,6 +92,9 @@ struct CommandGroup {
 
 // The archive's own sub-commands, in the order --help lists them.
 std::span<const Command> commands();
+
+// The graphics converter's commands (`gfx to-bmp`, `gfx from-bmp`).
+std::span<const Command> gfxCommands();
 
 // Every table of sub-commands: the archive's first, then one per subsystem
 // (each subsystem keeps its commands in a file of its own, <Sub>Commands.cpp).

@@ -51,6 +51,13 @@ constexpr Expected kExpected[] = {
     {10, EntryType::Crs, Expected::Stored},
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
+    {13, EntryType::Img, Expected::Compressed},
+    {20, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
+    {21, EntryType::Unknown, Expected::Compressed},
+    {22, EntryType::Unknown, Expected::Stored},
+    {23, EntryType::Unknown, Expected::Compressed},
+    {24, EntryType::Unknown, Expected::Stored},
+    {25, EntryType::Unknown, Expected::Compressed},
     {40, EntryType::Xmi, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},
 };
@@ -138,7 +145,7 @@ TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
 
 TEST_F(DemoArchiveTest, CompressedPictureAndTextTakeLessRoomThanTheirContent)
 {
-    for (const int n : {1, 11}) {
+    for (const int n : {1, 11, 13}) {
         EXPECT_LT(entry(n).storedSize * 2, entry(n).unpackedSize) << "entry " << n;
     }
     EXPECT_GE(content(11).size(), 3000u);
@@ -234,22 +241,23 @@ TEST_F(DemoArchiveTest, TextTableOffsetsPointAtConsecutiveTerminatedTexts)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.data()) + 2u * (1u + count)), "Welcome to Quarvane.");
 }
 
-TEST_F(DemoArchiveTest, CursorIsA16By16ArrowWithItsHotSpotInside)
+TEST_F(DemoArchiveTest, CursorIsAnArrowWithItsHotSpotOnIt)
 {
     const Bytes crs = content(10);
     ByteReader in(crs);
     const std::uint16_t hotX = in.u16le();
     const std::uint16_t hotY = in.u16le();
-    EXPECT_EQ(in.u16le(), 16);
-    EXPECT_EQ(in.u16le(), 16);
-    ASSERT_EQ(in.remaining(), 256u);
-    const auto pixels = in.bytes(256);
-    ASSERT_LT(hotX, 16);
-    ASSERT_LT(hotY, 16);
-    EXPECT_NE(pixels[hotY * 16u + hotX], 0) << "the hot spot lies on the arrow";
-    const auto transparent = std::count(pixels.begin(), pixels.end(), 0);
-    EXPECT_GT(transparent, 100);
-    EXPECT_LT(transparent, 220);
+    const std::uint16_t width = in.u16le();
+    const std::uint16_t height = in.u16le();
+    EXPECT_TRUE(width >= 8 && width <= 32 && height >= 8 && height <= 32) << width << " x " << height;
+    ASSERT_EQ(in.remaining(), std::size_t{width} * height);
+    const auto pixels = in.bytes(in.remaining());
+    ASSERT_LT(hotX, width);
+    ASSERT_LT(hotY, height);
+    EXPECT_NE(pixels[hotY * std::size_t{width} + hotX], 0) << "the hot spot lies on the arrow";
+    const auto transparent = static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), 0));
+    EXPECT_GT(transparent, pixels.size() / 3);
+    EXPECT_LT(transparent, pixels.size() * 4 / 5);
 }
 
 // The notes, channels, programs and tempos of an XMI tune, read from the
@@ -353,8 +361,13 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     }
     EXPECT_EQ(entry(40).kind, EntryType::Xmi);
     EXPECT_NE(entry(40).description, entry(40).guessDescription);
+    EXPECT_EQ(entry(13).kind, EntryType::Img);
+    constexpr std::pair<int, EntryType> kSprites[] = {{20, EntryType::Gfu}, {21, EntryType::Gfx},
+        {22, EntryType::Gfx}, {23, EntryType::Gfx}, {24, EntryType::Gfa}, {25, EntryType::Gua}};
+    for (const auto& [n, kind] : kSprites)
+        EXPECT_EQ(entry(n).kind, kind) << "entry " << n;
     // The pictures point at the demo palette.
-    for (const int n : {1, 10}) {
+    for (const int n : {1, 10, 13, 20, 21, 22, 23, 24, 25}) {
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
     }

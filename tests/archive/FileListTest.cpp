@@ -33,7 +33,11 @@ TEST(FileListRow, ColumnTextsFollowTheHexToggles)
     };
     const Case cases[] = {
         {"design_default", entry(278, 4660, 300, 1000, 0x20, "guess: PUD Level"), 18,
-            {"  278:", "  00001234", "     300", "    1000", "CMP", "guess: PUD Level"}},
+            {"  278:", "  00001234", "     300", "    1000", " 20", "guess: PUD Level"}},
+        {"compressed_decimal", entry(278, 4660, 300, 1000, 0x20, "y"), 0,
+            {"  278:", "      4660", "     300", "    1000", "CMP", "y"}},
+        {"no_flags_hex", entry(278, 4660, 300, 1000, 0, "z"), 16,
+            {"  278:", "      4660", "     300", "    1000", " 00", "z"}},
         {"all_decimal", entry(278, 4660, 300, 1000, 0, "x"), 0,
             {"  278:", "      4660", "     300", "    1000", "", "x"}},
         {"all_hex", entry(278, 4660, 300, 1000, 5, "x"), 31,

@@ -69,17 +69,17 @@ TEST_F(CliTest, ListPrintsTheRowsUnderTheHexToggles)
     };
     const Case cases[] = {
         {{},
-            {"    0:   00000018       19       15  ", "    1:   disabled        0   ",
-                format("    2:   0000002b %8d      100 CMP guess: WAVE Audio", streamSize),
-                format("    3:   %.8x       21       17  ", offset3)}},
+            {"    0:   00000018       19       15  00 ", "    1:   disabled        0   ",
+                format("    2:   0000002b %8d      100  20 guess: WAVE Audio", streamSize),
+                format("    3:   %.8x       21       17  00 ", offset3)}},
         {{"--hex", "0"},
             {"    0:         24       19       15  ", "    1:   disabled        0   ",
                 format("    2:         43 %8d      100 CMP guess: WAVE Audio", streamSize),
                 format("    3: %10d       21       17  ", offset3)}},
         {{"--hex", "$1F"},
-            {"    0:   00000018       13        f  ", "    1:   disabled        0   ",
-                format("    2:   0000002b %8x       64 CMP guess: WAVE Audio", streamSize),
-                format("    3:   %.8x       15       11  ", offset3)}},
+            {"    0:   00000018       13        f  00 ", "    1:   disabled        0   ",
+                format("    2:   0000002b %8x       64  20 guess: WAVE Audio", streamSize),
+                format("    3:   %.8x       15       11  00 ", offset3)}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"list", archive};
@@ -101,7 +101,7 @@ TEST_F(CliTest, ListAppliesTheKnowledgeBaseAndWarnsOfUnknownCodes)
     writeFile(kb, bytesOf("KNWB\n[other]\n0=PUD,Wrong section\n[maindat.war]\n0=PUD,Greeting\n3=ZZZ,Bad code\n"));
     const auto r = run({"list", archive, "--knw", kb});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lines(r.out).at(0), "    0:   00000018       19       15  Greeting");
+    EXPECT_EQ(lines(r.out).at(0), "    0:   00000018       19       15  00 Greeting");
     EXPECT_EQ(r.err, std::string(knw::kUnknownCodesWarning) + "\n");
 
     const auto other = run({"list", archive, "--knw", kb, "--section", "other", "--json"});
@@ -190,6 +190,18 @@ TEST_F(CliTest, CompressAndDecompressRoundTrip)
     EXPECT_TRUE(startsWith(tooLong.err, "Error: The compressed data ends early")) << tooLong.err;
 }
 
+TEST_F(CliTest, CompressRefusesWhatNoEntryCanHold)
+{
+    const auto tooBig = dir.file("in.bin");
+    writeFile(tooBig, {});
+    std::filesystem::resize_file(tooBig, 16777216);
+    const auto r = run({"compress", tooBig, dir.file("packed")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: --size 16777216 is out of range (0 to 16777215)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("packed")));
+    EXPECT_EQ(run({"decompress", tooBig, dir.file("packed"), "--size", "16777216"}).err, r.err);
+}
+
 TEST_F(CliTest, ReplaceOverTheArchiveItself)
 {
     writeFile(dir.file("new.bin"), bytesOf("NEW CONTENT"));
@@ -199,7 +211,7 @@ TEST_F(CliTest, ReplaceOverTheArchiveItself)
 
     const auto listed = lines(run({"list", archive}).out);
     ASSERT_EQ(listed.size(), 4u);
-    EXPECT_EQ(listed[0], "    0:   00000018       15       11  ");
+    EXPECT_EQ(listed[0], "    0:   00000018       15       11  00 ");
     EXPECT_EQ(run({"extract", archive, "3", "-o", dir.file("three")}).status, 0);
     EXPECT_EQ(readFile(dir.file("three")), kSeventeen);
 }

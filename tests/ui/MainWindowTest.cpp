@@ -138,10 +138,10 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
     const EntryListModel* model = form.fileList()->entryModel();
     QCOMPARE(model->rowCount(), 4);
     const QStringList expected[] = {
-        {"    0:", "  00000018", "      14", "      10", "", "guess: PUD Level"},
+        {"    0:", "  00000018", "      14", "      10", " 00", "guess: PUD Level"},
         {"    1:", "  disabled", "       0", "", "", ""},
         {"    2:", "  00000026", "       2", "", "", ""},
-        {"    3:", "  00000028", "     772", "     768", "", "guess: PAL (image palette)"},
+        {"    3:", "  00000028", "     772", "     768", " 00", "guess: PAL (image palette)"},
     };
     for (int row = 0; row < 4; ++row)
         QCOMPARE(model->rowTexts(row), expected[row]);

@@ -1,0 +1,81 @@
+// Pictures: an 8192 × 8192 BMP written tile by tile through the rectangle
+// writer, as a whole map rendered at full size is, with the process's peak
+// memory beside it; and extract --all --convert of the demo archive.
+#include "DemoArchive.h"
+#include "base/File.h"
+#include "cli/Cli.h"
+#include "images/Bmp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace quarvane {
+namespace {
+
+constexpr int kBigSide = 8192;
+constexpr int kTile = 256;
+constexpr double kBytesPerKiB = 1024.0;
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / kBytesPerKiB;   // ru_maxrss is in KiB
+}
+
+std::filesystem::path scratch(const char* name)
+{
+    return std::filesystem::temp_directory_path() / (std::string("quarvane-bench-") + std::to_string(::getpid()) + "-" + name);
+}
+
+// The picture is 64 MiB; the writer holds one tile (64 KiB) at a time, so
+// the peak grows by far less than the picture.
+void BM_WriteBigBmpByRectangles(benchmark::State& state)
+{
+    const std::string path = scratch("big.bmp").string();
+    const double before = peakMiB();
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(kTile) * kTile);
+    for (auto _ : state) {
+        File out = createBmp(path, kBigSide, kBigSide, Palette::grayscale(), 0);
+        for (int top = 0; top < kBigSide; top += kTile)
+            for (int left = 0; left < kBigSide; left += kTile) {
+                std::fill(tile.begin(), tile.end(), static_cast<std::uint8_t>((left ^ top) / kTile));
+                fWriteBmpPixelArray(out, {left, top, left + kTile, top + kTile}, tile);
+            }
+        out.close();
+    }
+    state.counters["picture_MiB"] = static_cast<double>(kBigSide) * kBigSide / (kBytesPerKiB * kBytesPerKiB);
+    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_growth_MiB"] = peakMiB() - before;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBigSide * kBigSide);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteBigBmpByRectangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExtractAllConvertDemo(benchmark::State& state)
+{
+    const std::string archive = scratch("demo.war").string();
+    const std::string folder = scratch("demo-extract").string();
+    writeWholeFile(archive, demo::makeDemoArchive());
+    for (auto _ : state) {
+        std::vector<std::string> args{"quarvane-cli", "extract", archive, "--all", "-o", folder, "--convert", "--yes"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        std::ostringstream out;
+        std::ostringstream err;
+        if (cli::run(static_cast<int>(argv.size()), argv.data(), out, err) != 0)
+            state.SkipWithError(err.str().c_str());
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(archive);
+}
+BENCHMARK(BM_ExtractAllConvertDemo)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quarvane

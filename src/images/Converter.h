@@ -1,0 +1,162 @@
+// The graphics converter: a graphics file of any of the seven types
+// (sprites, icon sheets, cursors, images, fonts) into one sheet that a paint
+// program can edit, with a conversion information file, and the edited
+// sheet back into a graphics file. The window and the command line run the
+// same steps; the questions a step asks are callbacks the caller answers.
+#pragma once
+
+#include "base/Status.h"
+#include "images/ConversionInfo.h"
+#include "images/EntryConvert.h"
+#include "images/Font.h"
+#include "images/Palette.h"
+#include "images/RawImage.h"
+#include "images/Sprite.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quarvane {
+
+namespace cvt {
+constexpr const char* kPerRowRange = "# of icons per row must be a value from 1 - %d.";
+constexpr const char* kXSpacingNegative = "X Spacing must not be negative";
+constexpr const char* kYSpacingNegative = "Y Spacing must not be negative";
+constexpr const char* kBackgroundRange = "BG color must be a value from 0 - 255";
+constexpr const char* kTransparentRange = "Transparent color must be a value from 0 - 255";
+constexpr const char* kMaskQuestion =
+    "Do you want to save a mask bitmap too ? (not necessary unless you use all 256 colors)";
+constexpr const char* kDebugAllQuestion = "DEBUGMODE: Make all icons ?";
+constexpr const char* kLowIconCaption = "Low icon #";
+constexpr const char* kHighIconCaption = "High icon #";
+constexpr const char* kErrorReadingFile = "Error reading file ";
+constexpr const char* kSizeInvalid = "BMP dimensions: invalid";
+constexpr const char* kSizeLabel = "BMP dimensions: %d x %d";
+constexpr int kMaxColor = 255;
+// "No colour is transparent", as the reconverter passes it.
+constexpr int kNoTransparentColor = 65535;
+} // namespace cvt
+
+// What a graphics file holds, read as the given type: the information
+// bar's numbers.
+struct GfxFileSummary {
+    GfxType type = GfxType::Standard;
+    int count = 0;        // images or characters; 1 for cursors and images
+    int maxWidth = 0;     // for cursors and images: their size
+    int maxHeight = 0;
+    int firstCode = 0;    // fonts
+    int hotX = 0;         // cursors
+    int hotY = 0;
+};
+
+// Reads the graphics file at path as type. Throws Error "Error reading file
+// \"<path>\" : <reason>" (for example "This file is not of type \"Cursor\".").
+GfxFileSummary inspectGfxFile(const std::string& path, GfxType type);
+// The information bar's text: the type's prefix and the numbers.
+std::string summaryText(const GfxFileSummary& summary);
+
+// The size label for the settings as typed (nothing: not a number).
+std::string sheetSizeLabel(const GfxFileSummary& summary, std::optional<int> perRow, std::optional<int> xSpacing,
+    std::optional<int> ySpacing);
+
+// What the window offers for a type: a palette (not for fonts), a fill of
+// its own for transparent pixels (not for the plain types, cursors and
+// images), a mask (only the encoded types).
+bool takesPalette(GfxType type);
+bool takesTransparentFill(GfxType type);
+bool takesMask(GfxType type);
+
+// The information file's label on the second page: its path and the name
+// of the type its TYPE gives ("Unknown file type." for a TYPE out of range).
+std::string infoFileLabel(const std::string& path, int type);
+
+// The preview's zoom steps: 0.5, 1, 2 … 6. Each returns the factor
+// unchanged at its end of the range.
+constexpr double kMinZoom = 0.5;
+constexpr double kMaxZoom = 6;
+double zoomIn(double factor);
+double zoomOut(double factor);
+
+// The setting a validation message is about, so the window can focus it.
+enum class SheetSetting { PerRow, XSpacing, YSpacing, Background, Transparent };
+struct SettingProblem {
+    SheetSetting setting;
+    std::string message;
+};
+// Checks a sheet's settings in the window's order. ownTransparent: the
+// fill is a colour of its own (else it is the background).
+std::optional<SettingProblem> checkSheetSettings(int count, const SheetLayout& layout, bool ownTransparent);
+
+// --- graphics file to sheet ---------------------------------------------------------
+
+struct GfxToSheetRequest {
+    GfxType type = GfxType::Standard;
+    std::string sourcePath;
+    std::string sheetPath;    // ".png": an indexed PNG, else an 8-bit BMP
+    std::string maskPath;     // empty: no mask (only the encoded types make one)
+    std::string infoPath;     // empty: no information file
+    Palette palette = Palette::grayscale();   // fonts use the font palette
+    SheetLayout layout;       // ignored for cursors and images
+    DimensionQuestion askDimensions;          // cursors and images; null declines
+    // Debug mode: given the frame count, the frames to draw (nothing: all).
+    std::function<std::optional<FrameRange>(int count)> askRange;
+};
+
+struct GfxToSheetResult {
+    int count = 0;
+    ConversionInfo info;
+    std::string infoText;   // what was (or would be) written to the information file
+};
+
+// Converts as the request says and writes the information file when one is
+// named. Throws Error ("Error reading file …", the validation messages,
+// "Error opening file …", "Error converting : …", "Error converting font:
+// …") or Cancelled when a question is declined.
+GfxToSheetResult convertGfxToSheet(const GfxToSheetRequest& request, StatusSink& status = silentStatus());
+
+// A sprite graphics file as a sheet at bmpPath (PNG by the name) and, when
+// maskPath is not empty, its 1-bit mask (white: opaque). Returns the
+// frames' rectangles. Throws Error "Error opening file \"…\" : …" or
+// "Error converting : " + the reason.
+SpriteLayout GfxToBmp(const std::string& gfxPath, const std::string& bmpPath, const std::string& maskPath,
+    SpriteFormat format, const SheetLayout& layout, const Palette& palette,
+    std::optional<FrameRange> range = std::nullopt, StatusSink& status = silentStatus());
+
+// --- sheet to graphics file ---------------------------------------------------------
+
+struct SheetToGfxRequest {
+    std::string sheetPath;    // 8-bit BMP or indexed PNG
+    std::string infoPath;
+    std::string outPath;
+    std::string maskPath;     // empty: none; used by the encoded types
+    int transparentColor = 0; // 256 or more: no colour is transparent
+    OlderInfoQuestion askOlder;
+    // The hotspot of a cursor whose information file names none.
+    int hotX = 0;
+    int hotY = 0;
+};
+
+// Converts by the information file's TYPE; returns that type. Throws Error
+// ("Error reading info file …", "Unknown file type.", "Error converting : …"
+// …) or Cancelled when the older-version question is declined.
+GfxType convertSheetToGfx(const SheetToGfxRequest& request);
+
+// Cuts layout's images out of the sheet at bmpPath and writes the graphics
+// file at gfxPath (replaced whole). A pixel is transparent by
+// transparentColor or, with maskPath, by a black mask pixel. Throws Error
+// "Error opening file \"…\" : …" or "Error converting : " + the reason.
+void BmpToGfx(const std::string& bmpPath, const std::string& gfxPath, const SpriteLayout& layout,
+    SpriteFormat format, int transparentColor, const std::string& maskPath = {});
+
+// --- extract ----------------------------------------------------------------------
+
+// How extract lays out a sprite sheet: one frame a row, no spacing, every
+// frame at its cell's corner, transparent pixels and the background 255.
+SheetLayout spriteExtractLayout();
+
+// Writes a sprite entry's frames as one sheet (BMP or PNG, with
+// conversion.palette). Throws Error naming a faulty frame.
+void convertSpriteEntry(const EntryConversion& conversion, SpriteFormat format);
+
+} // namespace quarvane

@@ -1,0 +1,108 @@
+#include "images/Png.h"
+
+#include "base/Error.h"
+#include "images/Picture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quarvane {
+namespace {
+
+using test::Bytes;
+using test::errorOf;
+
+// A 3 × 2 picture at 4 bits a pixel (0 1 2 / 2 1 0), three colours, index 1
+// fully transparent, as a paint program may save a small sheet.
+const Bytes kFourBitPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x04, 0x03, 0x00, 0x00, 0x00, 0x6F, 0x5A, 0x7B, 0x29, 0x00,
+    0x00, 0x00, 0x09, 0x50, 0x4C, 0x54, 0x45, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x2D, 0x4A, 0xCD,
+    0x8A, 0x00, 0x00, 0x00, 0x02, 0x74, 0x52, 0x4E, 0x53, 0xFF, 0x00, 0xE5, 0xB7, 0x30, 0x4A, 0x00, 0x00, 0x00, 0x0E,
+    0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x54, 0x60, 0x50, 0x64, 0x00, 0x00, 0x00, 0xCD, 0x00, 0x43, 0x67,
+    0x30, 0x95, 0xDB, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// A 1 × 1 true-colour picture.
+const Bytes kRgbPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00,
+    0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x64, 0x62, 0x06, 0x00, 0x00, 0x0E, 0x00, 0x07, 0xD7,
+    0x6F, 0xE4, 0x78, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+TEST(Png, IndexedRoundTripKeepsIndicesPaletteAndTransparency)
+{
+    IndexedImage image(37, 5);
+    for (std::size_t k = 0; k < image.pixels.size(); ++k)
+        image.pixels[k] = static_cast<std::uint8_t>(k * 11);
+    Palette palette;
+    for (int k = 0; k < 256; ++k)
+        palette.colors[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(k), 7, static_cast<std::uint8_t>(255 - k)};
+    for (const std::optional<std::uint8_t> transparent : {std::optional<std::uint8_t>(), std::optional<std::uint8_t>(255),
+             std::optional<std::uint8_t>(0)}) {
+        const PngPicture back = decodePng(encodePng(image, palette, transparent));
+        EXPECT_EQ(back.image, image);
+        EXPECT_EQ(back.palette, palette);
+        EXPECT_EQ(back.transparentIndex, transparent);
+    }
+}
+
+TEST(Png, SmallerBitDepthsAreOneIndexAPixel)
+{
+    const PngPicture p = decodePng(kFourBitPng);
+    EXPECT_EQ(p.image.width, 3);
+    EXPECT_EQ(p.image.pixels, (Bytes{0, 1, 2, 2, 1, 0}));
+    EXPECT_EQ(p.palette.colors[2], (Rgb{0, 0, 255}));
+    EXPECT_EQ(p.palette.colors[3], (Rgb{0, 0, 0}));
+    EXPECT_EQ(p.transparentIndex, std::optional<std::uint8_t>(1));
+}
+
+TEST(Png, RefusalsSayWhy)
+{
+    EXPECT_EQ(errorOf([] { decodePng(kRgbPng); }), png::kNotIndexed);
+    EXPECT_EQ(errorOf([] { decodePng(test::bytesOf("BM not a png")); }), png::kNotPng);
+    EXPECT_EQ(errorOf([] { decodePng(Bytes(kFourBitPng.begin(), kFourBitPng.begin() + 40)); }).substr(0, 17),
+        "Damaged PNG file:");
+
+    test::ScratchDir dir;
+    test::writeFile(dir.file("rgb.png"), kRgbPng);
+    EXPECT_EQ(errorOf([&] { readPicture(dir.file("rgb.png")); }), png::kNotIndexed);
+}
+
+TEST(Png, CorruptionSweepGivesValuesOrErrors)
+{
+    const auto tryDecode = [](std::span<const std::uint8_t> bytes) {
+        try {
+            decodePng(bytes);
+        } catch (const Error&) {
+        }
+    };
+    for (std::size_t n = 0; n <= kFourBitPng.size(); ++n)
+        tryDecode(std::span(kFourBitPng).first(n));
+    for (std::size_t k = 0; k < kFourBitPng.size(); ++k)
+        for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+            Bytes bad = kFourBitPng;
+            bad[k] ^= flip;
+            tryDecode(bad);
+        }
+}
+
+TEST(Pictures, WrittenByNameAndReadBySignature)
+{
+    test::ScratchDir dir;
+    IndexedImage image(9, 4, 3);
+    image.at(8, 3) = 200;
+    writePicture(dir.file("a.PNG"), image, Palette::grayscale());
+    writePicture(dir.file("a.bmp"), image, Palette::grayscale());
+    EXPECT_TRUE(isPng(test::readFile(dir.file("a.PNG"))));
+    EXPECT_FALSE(isPng(test::readFile(dir.file("a.bmp"))));
+    // A PNG saved under another name is still read as a PNG.
+    std::filesystem::copy_file(dir.file("a.PNG"), dir.file("renamed.bmp"));
+    for (const char* name : {"a.PNG", "a.bmp", "renamed.bmp"}) {
+        const Picture p = readPicture(dir.file(name));
+        EXPECT_EQ(p.image, image) << name;
+        EXPECT_EQ(p.palette, Palette::grayscale()) << name;
+    }
+}
+
+} // namespace
+} // namespace quarvane
