@@ -69,6 +69,7 @@ public:
     WarArchive& archive() override { return mArchive; }
     StatusSink& status() override;
     bool debugMode() const override { return mDebugMode; }
+    QAction* midiButton(MidiButton which) override;
     QString extractToTemp(const TWarEntry& entry, bool decode) override;
     bool askDecompress(const TWarEntry& entry, const char* question) override;
     void reopenAfterChange(bool replaced) override;
