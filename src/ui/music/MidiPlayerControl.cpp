@@ -11,9 +11,7 @@ namespace quarvane::ui {
 
 MidiPlayerControl::MidiPlayerControl(Workspace& workspace) : ws(workspace)
 {
-    // The player reports the end of the music from its own thread; the
-    // signal crosses into the window's thread through the event queue.
-    connect(this, &MidiPlayerControl::playFinished, this, &MidiPlayerControl::updateButtons, Qt::QueuedConnection);
+    connect(this, &MidiPlayerControl::playFinished, this, &MidiPlayerControl::updateButtons);
 }
 
 MidiPlayerControl::~MidiPlayerControl()
@@ -49,7 +47,11 @@ void MidiPlayerControl::ensurePlayer()
     mPlayer.reset();
     mOptions = options;
     mPlayer = std::make_unique<music::MidiPlayer>(mOptions);
-    mPlayer->setFinishedCallback([this] { emit playFinished(); });
+    // The player reports the end of the music from its own thread; the
+    // report crosses into the window's thread through the event queue, and
+    // the signal is emitted there.
+    mPlayer->setFinishedCallback(
+        [this] { QMetaObject::invokeMethod(this, [this] { emit playFinished(); }, Qt::QueuedConnection); });
 }
 
 void MidiPlayerControl::playEntry(const TWarEntry& entry)

@@ -35,7 +35,6 @@ TMusicConvertForm::TMusicConvertForm(UiServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MusicConvertForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* intro = new QLabel(QStringLiteral(
         "Converts standard MIDI files into the game's XMI music, which can be imported into an archive, "
