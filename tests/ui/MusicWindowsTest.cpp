@@ -12,6 +12,7 @@
 #include "ui/app/Application.h"
 #include "ui/app/Main.h"
 #include "ui/app/Paths.h"
+#include "ui/archive/FileListView.h"
 #include "ui/music/MusicConvert.h"
 
 #include <QAction>
@@ -148,11 +149,11 @@ void MusicWindowsTest::playerButtonsFollowThePlayerStates()
     QVERIFY(rig.services.calls.empty());
     QVERIFY(QFileInfo(rig.scratch.env.audioFile).size() > 0);
 
-    // Playing another entry while one plays starts it over; closing the
+    // Enter on another entry while one plays starts that one; closing the
     // window while it plays closes the player.
     form.ActMidiPlay->trigger();
     form.selectEntry(0);
-    form.ActPlayMidi->trigger();
+    QTest::keyClick(form.fileList(), Qt::Key_Return);
     QCOMPARE(buttons(form), QStringLiteral(".HS"));
     rig.stop();
     QVERIFY(!QFileInfo::exists(rig.scratch.env.workFile(workfile::kMidi)));

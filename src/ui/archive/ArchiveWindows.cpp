@@ -60,7 +60,7 @@ public:
         // A kind with a conversion proposes it first; whether the entry is
         // decoded is asked only when it is saved as it is.
         const ExtractConversion* conversion = table.conversion(entry.kind);
-        const bool decode = !conversion && ws.askDecompress(entry, kDecompressBeforeSaving);
+        bool decode = !conversion && ws.askDecompress(entry, kDecompressBeforeSaving);
         FileRequest request;
         request.title = QString::fromLatin1(kSaveFileTitle);
         request.filter = qs(extract::filter(entry.kind));
@@ -81,13 +81,13 @@ public:
         ws.settings().saveFile = chosen->toStdString();
         const bool convert =
             conversion && chosen->endsWith(QString::fromLatin1(conversion->extension), Qt::CaseInsensitive);
+        if (conversion && !convert)
+            decode = ws.askDecompress(entry, kDecompressBeforeSaving);
         try {
             if (convert)
                 conversion->convert(entry, chosen->toStdString());
             else
-                extractEntry(ws.archive(), entry,
-                    conversion ? ws.askDecompress(entry, kDecompressBeforeSaving) : decode, chosen->toStdString(),
-                    ws.status());
+                extractEntry(ws.archive(), entry, decode, chosen->toStdString(), ws.status());
         } catch (const std::exception& e) {
             ws.showError(e);
             return;
