@@ -73,6 +73,7 @@ const Field kFields[] = {
     {settingkey::kEnvironment, settingkey::kMaindatwar, nullptr, &Settings::maindatwar},
     {settingkey::kEnvironment, settingkey::kUseLoadedMaindat, &Settings::useLoadedMaindat},
     {settingkey::kEnvironment, settingkey::kMainWin, nullptr, &Settings::mainWin},
+    {settingkey::kEnvironment, settingkey::kSoundFont, nullptr, &Settings::soundFont},
 };
 
 std::string recentKey(std::size_t slot)

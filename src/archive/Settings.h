@@ -72,6 +72,7 @@ constexpr const char* kSmkPlayOpts = "SmkPlayOpts";
 constexpr const char* kMaindatwar = "Maindatwar";
 constexpr const char* kUseLoadedMaindat = "UseLoadedMaindat";
 constexpr const char* kMainWin = "MainWin";
+constexpr const char* kSoundFont = "SoundFont";
 
 // The archives opened last, newest first, as "File1" … in section Recent.
 constexpr const char* kRecent = "Recent";
@@ -98,6 +99,7 @@ struct Settings {
     std::string maindatwar;          // an untouched maindat.war for external PUDs; empty: none yet
     bool useLoadedMaindat = true;    // internal PUDs and tiles come from the loaded archive
     std::string mainWin;             // the main window's placement, see parseMainWin
+    std::string soundFont;           // the General MIDI soundfont for music; empty: the system's
     // Recent
     std::vector<std::string> recentArchives;   // newest first, at most kMaxRecentArchives
 

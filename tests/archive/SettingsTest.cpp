@@ -22,6 +22,7 @@ TEST(Settings, MissingValuesGetTheirDefaults)
     EXPECT_EQ(s.maindatwar, "");
     EXPECT_TRUE(s.useLoadedMaindat);
     EXPECT_EQ(s.mainWin, "");
+    EXPECT_EQ(s.soundFont, "") << "empty: the system's soundfont";
     EXPECT_EQ(s, defaultSettings("/opt/quarvane/"));
 
     // A Windows path a settings file already holds is kept as it is.
@@ -59,6 +60,7 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
     s.smkPlayOpts = "-fullscreen";
     s.useLoadedMaindat = false;
     s.mainWin = "10/20/640/480/X";
+    s.soundFont = "/music/fonts/GeneralUser GS.sf2";
     s.recentArchives = {"/games/a.war", "/games/b.sud"};
 
     IniFile ini = IniFile::parse("; kept\n[Options]\nDecompAlways=0\n");
@@ -81,6 +83,7 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
         "Maindatwar=\n"
         "UseLoadedMaindat=0\n"
         "MainWin=10/20/640/480/X\n"
+        "SoundFont=/music/fonts/GeneralUser GS.sf2\n"
         "\n"
         "[Recent]\n"
         "File1=/games/a.war\n"

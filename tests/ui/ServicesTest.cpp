@@ -1,8 +1,13 @@
 // The file-dialog filters as Qt reads them.
+#include "ui/app/DesktopServices.h"
 #include "ui/common/Services.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace quarvane::ui;
 
@@ -43,6 +48,33 @@ private slots:
         QCOMPARE(dialogStart(QStringLiteral("C:\\WAR2\\DATA\\MAINDAT.WAR")), home + QStringLiteral("/MAINDAT.WAR"));
         QCOMPARE(dialogStart(QStringLiteral("/no/such/folder/x.war")), home + QStringLiteral("/x.war"));
         QCOMPARE(dialogStart(QStringLiteral("12.pal")), home + QStringLiteral("/12.pal"));
+    }
+
+    // The save dialog opens at the preset file and adds the default suffix
+    // to a name typed without one.
+    void saveDialogAddsTheDefaultSuffix()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DesktopServices services;
+        FileRequest request;
+        request.title = QStringLiteral("Save XMID file as");
+        request.filter = QStringLiteral("XMID files (*.xmi)|*.xmi|All files (*.*)|*.*");
+        request.preset = dir.filePath(QStringLiteral("march.xmi"));
+        request.defaultSuffix = QStringLiteral("xmi");
+        QStringList preselected;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            preselected = dialog->selectedFiles();
+            dialog->selectFile(QStringLiteral("tune"));
+            static_cast<QDialog*>(dialog)->accept();   // the file dialog checks the name first
+        });
+        const auto chosen = services.saveFileName(nullptr, request);
+        QCOMPARE(preselected, QStringList{dir.filePath(QStringLiteral("march.xmi"))});
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, dir.filePath(QStringLiteral("tune.xmi")));
     }
 };
 

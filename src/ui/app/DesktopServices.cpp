@@ -79,11 +79,14 @@ std::optional<QString> DesktopServices::saveFileName(QWidget* parent, const File
     QFileDialog::Options options;
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
-    const QString name = QFileDialog::getSaveFileName(parent, request.title, dialogStart(request.preset),
-        qtFileFilter(request.filter), nullptr, options);
-    if (name.isEmpty())
+    QFileDialog dialog(parent, request.title, dialogStart(request.preset), qtFileFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOptions(options);
+    // The dialog adds the suffix before it asks about overwriting.
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return name;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<FindRequest> DesktopServices::find(QWidget* parent, const FindRequest& preset)

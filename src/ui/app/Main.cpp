@@ -219,8 +219,7 @@ void TMainForm::createActions()
     for (const auto& [action, qaction] : mEntryActions)
         if (!mActions.has(action))
             qaction->setStatusTip(qs(kNotYet));
-    for (QAction* later : {ActPaletteBmp, ActMidiPlay, ActMidiPause, ActMidiStop})
-        later->setStatusTip(qs(kNotYet));
+    ActPaletteBmp->setStatusTip(qs(kNotYet));
 }
 
 void TMainForm::createMenus()
@@ -261,6 +260,7 @@ void TMainForm::createMenus()
     MenuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     for (const Tool tool : kTools) {
         QAction* a = MenuTools->addAction(qs(toolCaption(tool)));
+        mToolActions[tool] = a;
         if (mActions.has(tool)) {
             connect(a, &QAction::triggered, this, [this, tool] { mActions.run(tool); });
         } else {
@@ -301,12 +301,21 @@ void TMainForm::createToolBar()
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     mToolBar->addWidget(spacer);
-    // The MIDI player at the right end; it plays once music entries can be
-    // converted.
+    // The MIDI player at the right end; the music windows enable it.
     for (QAction* a : {ActMidiPlay, ActMidiPause, ActMidiStop}) {
         mToolBar->addAction(a);
         a->setEnabled(false);
     }
+}
+
+QAction* TMainForm::midiButton(MidiButton which)
+{
+    switch (which) {
+    case MidiButton::Play: return ActMidiPlay;
+    case MidiButton::Pause: return ActMidiPause;
+    case MidiButton::Stop: return ActMidiStop;
+    }
+    return nullptr;
 }
 
 // ---- title, actions, menus ---------------------------------------------------
@@ -348,6 +357,11 @@ void TMainForm::selectEntry(int row)
 QAction* TMainForm::entryAction(EntryAction action) const
 {
     return mEntryActions.at(action);
+}
+
+QAction* TMainForm::toolAction(Tool tool) const
+{
+    return mToolActions.at(tool);
 }
 
 

@@ -69,6 +69,7 @@ public:
     WarArchive& archive() override { return mArchive; }
     StatusSink& status() override;
     bool debugMode() const override { return mDebugMode; }
+    QAction* midiButton(MidiButton which) override;
     QString extractToTemp(const TWarEntry& entry, bool decode) override;
     bool askDecompress(const TWarEntry& entry, const char* question) override;
     void reopenAfterChange(bool replaced) override;
@@ -80,6 +81,8 @@ public:
     int selectedEntry() const;
     void selectEntry(int row);
     QAction* entryAction(EntryAction action) const;
+    // The Tools menu's item of a tool.
+    QAction* toolAction(Tool tool) const;
     const ActionTable& actions() const { return mActions; }
     QMenu* sectionMenu() const { return MenuSelectKnw; }
     QMenu* debugMenu() const { return MenuDebug; }
@@ -191,6 +194,7 @@ private:
     QActionGroup* mSectionGroup;
     QToolBar* mToolBar;
     std::map<EntryAction, QAction*> mEntryActions;
+    std::map<Tool, QAction*> mToolActions;
 
     // The dialogs made once and kept for the whole run.
     TPathsForm* mPaths;

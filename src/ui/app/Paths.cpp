@@ -58,6 +58,17 @@ TPathsForm::TPathsForm(UiServices& services, QWidget* parent) : QDialog(parent),
     maindatLayout->setColumnStretch(1, 1);
     smkLayout->setColumnStretch(1, 1);
 
+    EdSoundFont = new QLineEdit;
+    EdSoundFont->setPlaceholderText(QStringLiteral("the system's General MIDI soundfont"));
+    BtSoundFontBrowse = new QPushButton(QStringLiteral("&Browse..."));
+    auto* music = new QGroupBox(QStringLiteral("Soundfont for playing music"));
+    auto* musicLayout = new QGridLayout(music);
+    musicLayout->addWidget(buddyLabel(QStringLiteral("Sound&font:"), EdSoundFont), 0, 0);
+    musicLayout->addWidget(EdSoundFont, 0, 1);
+    musicLayout->addWidget(BtSoundFontBrowse, 0, 2);
+    musicLayout->addWidget(new QLabel(QStringLiteral("Empty: FluidR3 GM when it is installed, else TimGM6mb")), 1, 0, 1, 3);
+    musicLayout->setColumnStretch(1, 1);
+
     BtOk = new QPushButton(QStringLiteral("&Ok"));
     BtCancel = new QPushButton(QStringLiteral("&Cancel"));
     BtOk->setDefault(true);
@@ -69,6 +80,7 @@ TPathsForm::TPathsForm(UiServices& services, QWidget* parent) : QDialog(parent),
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(smk);
     layout->addWidget(maindat);
+    layout->addWidget(music);
     layout->addLayout(buttons);
     setMinimumWidth(480);
 
@@ -82,6 +94,10 @@ TPathsForm::TPathsForm(UiServices& services, QWidget* parent) : QDialog(parent),
         browseInto(mServices, *EdMaindat, QStringLiteral("Please locate an unmodified copy of maindat.war"),
             QStringLiteral("WAR files (*.war)|*.war|All files (*.*)|*.*"));
     });
+    connect(BtSoundFontBrowse, &QPushButton::clicked, this, [this] {
+        browseInto(mServices, *EdSoundFont, QStringLiteral("Please locate a General MIDI soundfont"),
+            QStringLiteral("SoundFont files (*.sf2,*.sf3)|*.sf2;*.sf3|All files (*.*)|*.*"));
+    });
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateSmkCall();
@@ -93,6 +109,7 @@ void TPathsForm::load(const Settings& settings)
     EdSmkOpts->setText(QString::fromStdString(settings.smkPlayOpts));
     EdMaindat->setText(QString::fromStdString(settings.maindatwar));
     (settings.useLoadedMaindat ? RbUseLoadedMaindat : RbUseThisMaindat)->setChecked(true);
+    EdSoundFont->setText(QString::fromStdString(settings.soundFont));
     updateSmkCall();
 }
 
@@ -102,6 +119,7 @@ void TPathsForm::store(Settings& settings) const
     settings.smkPlayOpts = EdSmkOpts->text().toStdString();
     settings.maindatwar = EdMaindat->text().toStdString();
     settings.useLoadedMaindat = RbUseLoadedMaindat->isChecked();
+    settings.soundFont = EdSoundFont->text().trimmed().toStdString();
 }
 
 void TPathsForm::updateSmkCall()

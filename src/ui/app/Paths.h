@@ -1,5 +1,6 @@
 // The settings dialog for the programs and files the program uses beside
-// the archive: the Smacker player and an untouched maindat.war.
+// the archive: the Smacker player, an untouched maindat.war and the
+// soundfont music is played with.
 #pragma once
 
 #include "ui/common/Services.h"
@@ -24,10 +25,10 @@ public:
 
     explicit TPathsForm(UiServices& services, QWidget* parent = nullptr);
 
-    // Shows the player, its options, the maindat.war path and which
-    // maindat.war serves internal maps and tiles.
+    // Shows the player, its options, the maindat.war path, which
+    // maindat.war serves internal maps and tiles, and the soundfont.
     void load(const Settings& settings);
-    // Writes those four settings back; the rest of settings is untouched.
+    // Writes those five settings back; the rest of settings is untouched.
     // The caller stores only after the dialog was accepted.
     void store(Settings& settings) const;
 
@@ -39,6 +40,8 @@ public:
     QPushButton* BtMaindatBrowse;
     QRadioButton* RbUseThisMaindat;
     QRadioButton* RbUseLoadedMaindat;
+    QLineEdit* EdSoundFont;
+    QPushButton* BtSoundFontBrowse;
     QPushButton* BtOk;
     QPushButton* BtCancel;
 

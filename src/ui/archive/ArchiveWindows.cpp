@@ -49,7 +49,7 @@ QString startFailureText(const QString& program)
 
 class ArchiveWindows {
 public:
-    explicit ArchiveWindows(Workspace& w) : ws(w)
+    ArchiveWindows(Workspace& w, const ActionTable& t) : ws(w), table(t)
     {
         import = new TImportForm(ws.services(), ws.environment(), ws.status(), ws.window());
         import->setProperty(kHelpTopicProperty, TImportForm::kHelpTopic);
@@ -57,22 +57,37 @@ public:
 
     void extract(const TWarEntry& entry)
     {
-        const bool decode = ws.askDecompress(entry, kDecompressBeforeSaving);
+        // A kind with a conversion proposes it first; whether the entry is
+        // decoded is asked only when it is saved as it is.
+        const ExtractConversion* conversion = table.conversion(entry.kind);
+        bool decode = !conversion && ws.askDecompress(entry, kDecompressBeforeSaving);
         FileRequest request;
         request.title = QString::fromLatin1(kSaveFileTitle);
         request.filter = qs(extract::filter(entry.kind));
+        QString defaultName = qs(extract::defaultFileName(entry));
+        if (conversion) {
+            request.filter.prepend(QString::fromLatin1(conversion->filterPart));
+            defaultName = QString::number(entry.number) + QString::fromLatin1(conversion->extension);
+        }
         // The default name goes into the folder the last extraction went to,
         // or the home folder before the first.
         const std::string& last = ws.settings().saveFile;
         const QString folder = last.empty() ? QDir::homePath() : QFileInfo(qs(last)).absolutePath();
-        request.preset = QDir(folder).filePath(qs(extract::defaultFileName(entry)));
+        request.preset = QDir(folder).filePath(defaultName);
         request.confirmOverwrite = true;
         const auto chosen = ws.services().saveFileName(ws.window(), request);
         if (!chosen)
             return;
         ws.settings().saveFile = chosen->toStdString();
+        const bool convert =
+            conversion && chosen->endsWith(QString::fromLatin1(conversion->extension), Qt::CaseInsensitive);
+        if (conversion && !convert)
+            decode = ws.askDecompress(entry, kDecompressBeforeSaving);
         try {
-            extractEntry(ws.archive(), entry, decode, chosen->toStdString(), ws.status());
+            if (convert)
+                conversion->convert(entry, chosen->toStdString());
+            else
+                extractEntry(ws.archive(), entry, decode, chosen->toStdString(), ws.status());
         } catch (const std::exception& e) {
             ws.showError(e);
             return;
@@ -156,6 +171,7 @@ private:
     }
 
     Workspace& ws;
+    const ActionTable& table;
     TImportForm* import;
 };
 
@@ -163,7 +179,7 @@ private:
 
 void registerArchiveWindows(ActionTable& table, Workspace& workspace)
 {
-    auto windows = std::make_shared<ArchiveWindows>(workspace);
+    auto windows = std::make_shared<ArchiveWindows>(workspace, table);
     table.add(EntryAction::Extract, [windows](const TWarEntry& e) { windows->extract(e); });
     table.add(EntryAction::Import, [windows](const TWarEntry& e) { windows->importEntry(e); });
     table.add(EntryAction::Delete, [windows](const TWarEntry& e) { windows->deleteEntry(e); });

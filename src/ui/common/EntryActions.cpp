@@ -91,6 +91,18 @@ void ActionTable::add(Tool tool, ToolHandler handler)
         throw std::logic_error("a tool registered twice");
 }
 
+void ActionTable::add(EntryType kind, ExtractConversion conversion)
+{
+    if (!mConversions.emplace(kind, std::move(conversion)).second)
+        throw std::logic_error("an extract conversion registered twice");
+}
+
+const ExtractConversion* ActionTable::conversion(EntryType kind) const
+{
+    const auto it = mConversions.find(kind);
+    return it == mConversions.end() ? nullptr : &it->second;
+}
+
 void ActionTable::run(EntryAction action, const TWarEntry& entry) const
 {
     if (const auto it = mEntries.find(action); it != mEntries.end())

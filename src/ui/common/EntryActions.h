@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace quarvane {
 struct TWarEntry;
@@ -74,6 +75,19 @@ const char* toolCaption(Tool tool);
 // What a tool runs.
 using ToolHandler = std::function<void()>;
 
+// A conversion that extracting an entry of some kind offers beside saving
+// it as it is (XMI music to a MIDI file …): the save dialog lists its
+// filter first and proposes its extension, and a chosen name ending in that
+// extension is converted.
+struct ExtractConversion {
+    const char* label = "";        // what it makes: "MID (Windows Midi format)"
+    const char* filterPart = "";   // the save dialog's filter for it, ending in "|"
+    const char* extension = "";    // ".mid"
+    // Writes the entry, converted, to path (replaced only when complete).
+    // Throws Error.
+    std::function<void(const TWarEntry& entry, const std::string& path)> convert;
+};
+
 // The entry actions and tools that have windows in this program. The kinds
 // an action serves are the enabling table's (actionAllowed); an action or
 // tool nobody registered stays disabled, and a double-click on an entry
@@ -84,6 +98,11 @@ public:
     // a second is a programming error (std::logic_error).
     void add(EntryAction action, EntryHandler handler);
     void add(Tool tool, ToolHandler handler);
+    // Registers the conversion extracting an entry of kind offers (one per
+    // kind; a second is a programming error).
+    void add(EntryType kind, ExtractConversion conversion);
+    // The conversion for kind; null when it has none.
+    const ExtractConversion* conversion(EntryType kind) const;
 
     bool has(EntryAction action) const { return mEntries.count(action) != 0; }
     bool has(Tool tool) const { return mTools.count(tool) != 0; }
@@ -94,6 +113,7 @@ public:
 private:
     std::map<EntryAction, EntryHandler> mEntries;
     std::map<Tool, ToolHandler> mTools;
+    std::map<EntryType, ExtractConversion> mConversions;
 };
 
 } // namespace quarvane::ui

@@ -19,6 +19,11 @@ struct Environment {
     // environment goes (kept in debug mode); null in the window tests,
     // which bring a scratch folder of their own.
     std::shared_ptr<WorkFolder> workFolder;
+    // The audio driver music is played through (FluidSynth's names); empty
+    // tries the system's sound devices. The window tests take "file", which
+    // plays into audioFile in real time without a sound device.
+    QString audioDriver;
+    QString audioFile;
 
     // A working file ("Quarvane.tmp" …) inside workDir.
     QString workFile(const char* name) const;

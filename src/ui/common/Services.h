@@ -35,6 +35,7 @@ struct FileRequest {
     QString filter;
     QString preset;                 // a path, or a file name in the dialog's folder
     bool confirmOverwrite = false;  // save dialogs: ask before replacing a file
+    QString defaultSuffix = {};     // save dialogs: added to a name without one ("xmi")
 };
 
 // The find dialog's fields: what to look for, match case, and the

@@ -14,9 +14,13 @@
 
 #include <exception>
 
+class QAction;
 class QWidget;
 
 namespace quarvane::ui {
+
+// The MIDI player's buttons at the right end of the main window's toolbar.
+enum class MidiButton { Play, Pause, Stop };
 
 class Workspace {
 public:
@@ -32,6 +36,9 @@ public:
     // The status bar, the wait cursor and the progress window.
     virtual StatusSink& status() = 0;
     virtual bool debugMode() const = 0;
+    // The MIDI player's toolbar buttons (owned by the main window; they
+    // exist once the window is built, not yet while windows register).
+    virtual QAction* midiButton(MidiButton which) = 0;
 
     // Extracts entry to the working file "Quarvane.tmp", decoded or as
     // stored; empty when it failed (the error was shown).

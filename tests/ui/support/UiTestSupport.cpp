@@ -134,6 +134,9 @@ ScratchEnvironment::ScratchEnvironment()
     QDir().mkpath(env.programDir);
     QDir().mkpath(QDir(root).filePath(QStringLiteral("config")));
     makePrivateDirectory(env.workDir.toStdString());
+    // Music plays into a file in real time, never on the machine's speakers.
+    env.audioDriver = QStringLiteral("file");
+    env.audioFile = QDir(root).filePath(QStringLiteral("audio.raw"));
 }
 
 QString qstr(const std::string& text)

@@ -1,0 +1,133 @@
+#include "ui/music/MidiPlayerControl.h"
+
+#include "archive/Settings.h"
+#include "archive/WarArchive.h"
+#include "base/Status.h"
+#include "music/XmiToMidi.h"
+
+#include <QAction>
+
+namespace quarvane::ui {
+
+MidiPlayerControl::MidiPlayerControl(Workspace& workspace) : ws(workspace)
+{
+    connect(this, &MidiPlayerControl::playFinished, this, &MidiPlayerControl::updateButtons);
+}
+
+MidiPlayerControl::~MidiPlayerControl()
+{
+    // Joins the player's thread before this object goes, so no end-of-play
+    // report can arrive for it afterwards.
+    mPlayer.reset();
+}
+
+void MidiPlayerControl::attachButtons()
+{
+    if (mAttached)
+        return;
+    mAttached = true;
+    connect(ws.midiButton(MidiButton::Play), &QAction::triggered, this, &MidiPlayerControl::play);
+    connect(ws.midiButton(MidiButton::Pause), &QAction::triggered, this, &MidiPlayerControl::pause);
+    connect(ws.midiButton(MidiButton::Stop), &QAction::triggered, this, &MidiPlayerControl::stop);
+    // The pause button stays pressed while the music is paused.
+    ws.midiButton(MidiButton::Pause)->setCheckable(true);
+}
+
+void MidiPlayerControl::ensurePlayer()
+{
+    music::SynthOptions options;
+    options.soundFont = ws.settings().soundFont;
+    options.audioDriver = ws.environment().audioDriver.toStdString();
+    options.audioFile = ws.environment().audioFile.toStdString();
+    // A changed soundfont setting takes a new synthesizer.
+    const bool same = mPlayer && options.soundFont == mOptions.soundFont && options.audioDriver == mOptions.audioDriver
+        && options.audioFile == mOptions.audioFile;
+    if (same)
+        return;
+    mPlayer.reset();
+    mOptions = options;
+    mPlayer = std::make_unique<music::MidiPlayer>(mOptions);
+    // The player reports the end of the music from its own thread; the
+    // report crosses into the window's thread through the event queue, and
+    // the signal is emitted there.
+    mPlayer->setFinishedCallback(
+        [this] { QMetaObject::invokeMethod(this, [this] { emit playFinished(); }, Qt::QueuedConnection); });
+}
+
+void MidiPlayerControl::playEntry(const TWarEntry& entry)
+{
+    attachButtons();
+    const QString temp = ws.extractToTemp(entry, entry.isCompressed());
+    if (temp.isEmpty())
+        return;
+    const QString midi = ws.environment().workFile(workfile::kMidi);
+    try {
+        {
+            const StatusScope converting(ws.status(), kConvertingMidi);
+            if (mPlayer)
+                mPlayer->close();
+            updateButtons();
+            music::xmiToMidiFile(temp.toStdString(), midi.toStdString());
+        }
+        ensurePlayer();
+        mPlayer->open(midi.toStdString());
+        mPlayer->play();
+    } catch (const std::exception& e) {
+        updateButtons();
+        ws.showError(e);
+        return;
+    }
+    updateButtons();
+}
+
+void MidiPlayerControl::play()
+{
+    if (!mPlayer)
+        return;
+    try {
+        mPlayer->play();
+    } catch (const std::exception& e) {
+        updateButtons();
+        ws.showError(e);
+        return;
+    }
+    updateButtons();
+}
+
+void MidiPlayerControl::pause()
+{
+    if (!mPlayer)
+        return;
+    if (mPlayer->state() == State::Paused) {
+        play();
+        return;
+    }
+    mPlayer->pause();
+    updateButtons();
+}
+
+void MidiPlayerControl::stop()
+{
+    if (mPlayer)
+        mPlayer->stop();
+    updateButtons();
+}
+
+MidiPlayerControl::State MidiPlayerControl::state() const
+{
+    return mPlayer ? mPlayer->state() : State::Closed;
+}
+
+void MidiPlayerControl::updateButtons()
+{
+    if (!mAttached)
+        return;
+    const State now = state();
+    const bool running = now == State::Playing || now == State::Paused;
+    ws.midiButton(MidiButton::Play)->setEnabled(now == State::Stopped);
+    ws.midiButton(MidiButton::Pause)->setEnabled(running);
+    ws.midiButton(MidiButton::Pause)->setChecked(now == State::Paused);
+    ws.midiButton(MidiButton::Stop)->setEnabled(running);
+}
+
+} // namespace quarvane::ui

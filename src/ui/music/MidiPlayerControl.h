@@ -1,0 +1,60 @@
+// The main window's MIDI player: plays XMI entries converted to the working
+// file "Quarvane.mid" on the software synthesizer, driven by the three
+// buttons at the right end of the toolbar.
+#pragma once
+
+#include "music/MidiPlayer.h"
+#include "ui/common/Workspace.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace quarvane {
+struct TWarEntry;
+}
+
+namespace quarvane::ui {
+
+// The status text while an entry is converted for playing.
+constexpr const char* kConvertingMidi = "Converting MIDI file";
+
+class MidiPlayerControl : public QObject {
+    Q_OBJECT
+public:
+    using State = music::MidiPlayer::State;
+
+    explicit MidiPlayerControl(Workspace& workspace);
+    // Closes the player (the music stops).
+    ~MidiPlayerControl() override;
+
+    // "Play Midi file": extracts the entry, stops and closes the player,
+    // converts the entry to "Quarvane.mid", opens that and plays it. A
+    // failure (a broken entry, no soundfont, no sound device) is shown; the
+    // player then keeps what it could open.
+    void playEntry(const TWarEntry& entry);
+
+    // The toolbar buttons: play starts or resumes; pause pauses, and
+    // resumes when paused; stop stops and rewinds.
+    void play();
+    void pause();
+    void stop();
+
+    State state() const;
+
+signals:
+    // The music played to its end; emitted in the window's thread.
+    void playFinished();
+
+private:
+    void attachButtons();
+    void updateButtons();
+    void ensurePlayer();
+
+    Workspace& ws;
+    std::unique_ptr<music::MidiPlayer> mPlayer;
+    music::SynthOptions mOptions;   // what mPlayer was made with
+    bool mAttached = false;
+};
+
+} // namespace quarvane::ui

@@ -1,0 +1,18 @@
+// The music windows: "Play Midi file" and the toolbar's MIDI player, the
+// "Music Converter" tool, and the MIDI file that extracting an XMI entry
+// offers.
+#pragma once
+
+namespace quarvane::ui {
+
+class ActionTable;
+class Workspace;
+
+void registerMusicWindows(ActionTable& table, Workspace& workspace);
+
+// What extracting an XMI entry offers beside saving it as it is.
+constexpr const char* kMidiExtractLabel = "MID (Windows Midi format)";
+constexpr const char* kMidiExtractFilter = "Window Midi files (*.mid)|*.mid|";
+constexpr const char* kMidiExtractExtension = ".mid";
+
+} // namespace quarvane::ui
