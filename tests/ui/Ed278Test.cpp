@@ -368,6 +368,8 @@ void Ed278Test::loadAndSaveByFileAndDirect()
     QVERIFY(!f.BtSave->isEnabled() && !f.BtDirectSave->isEnabled());
     QVERIFY(!f.ProgramCombo->isEnabled() && !f.GroupCombo->isEnabled());
     QCOMPARE(f.DirectForm->EdEntry->text(), QStringLiteral("278"));
+    f.BtHelp->click();
+    QCOMPARE(rig.services.callsOf(Call::Help).at(0).topic, TEd278Form::kHelpTopic);
 
     // Straight out of the archive.
     rig.scriptDirect(true);
@@ -424,6 +426,13 @@ void Ed278Test::loadAndSaveByFileAndDirect()
         QStringLiteral("Error writing \"%1\" : No such file or directory").arg(noFolder));
     QVERIFY(f.isModified());
     QCOMPARE(rig.services.callsOf(Call::SaveFile).back().file.preset, saved);
+
+    // Loading a file after discarding the changes holds the file unchanged.
+    rig.services.answers.push_back(Answer::No);
+    rig.services.fileNames.push_back(saved);
+    f.BtLoad278->click();
+    QCOMPARE(f.script()->bytes(), readFile(saved.toStdString()));
+    QVERIFY(!f.isModified());
     QVERIFY(rig.services.allAnswered());
 }
 
@@ -455,6 +464,22 @@ void Ed278Test::failedLoadHoldsNoEntry()
         QCOMPARE(f.SrcList->count(), 0);
         rig.loadFile();
     }
+
+    // A damaged entry straight from an archive (here the palette of entry 0)
+    // is refused, and the entry held stays.
+    rig.services.dialogs.push_back([&rig](QDialog& d) {
+        auto& direct = static_cast<TEd278ESaveForm&>(d);
+        direct.EdMaindat->setText(rig.archive);
+        direct.EdEntry->setText(QStringLiteral("0"));
+        direct.BtLoad->click();
+        return direct.result();
+    });
+    f.BtDirectLoad->click();
+    QVERIFY2(rig.services.messages().back().startsWith(QStringLiteral("Entry #278 is damaged")),
+        qPrintable(rig.services.messages().back()));
+    QVERIFY(f.script() && f.script()->bytes() == demo::unitScriptEntry());
+    QCOMPARE(f.LbStatus278->text(), QStringLiteral("Entry #278 is loaded."));
+    QVERIFY(f.ProgramCombo->isEnabled());
 }
 
 void Ed278Test::leavingWithChangesAsks_data()
