@@ -36,6 +36,8 @@
 
 namespace quarvane::ui {
 
+using namespace ed278;
+
 namespace {
 
 using namespace quarvane::unitscript;

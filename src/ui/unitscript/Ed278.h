@@ -182,7 +182,9 @@ private:
     bool mUpdating = false;
 };
 
-// The texts the window shows.
+// The texts the window shows (in a namespace of their own: other editors
+// say "loaded" and "saved" in their own words).
+namespace ed278 {
 constexpr const char* kEditorCaption = "Entry 278 Editor";
 constexpr const char* kNotLoaded = "Entry #278 is not loaded.";
 constexpr const char* kLoaded = "Entry #278 is loaded.";
@@ -195,5 +197,6 @@ constexpr const char* kUnsavedQuestion = "You modified some values. Do you want 
 constexpr const char* kSizeText = "Size: %1 bytes";
 constexpr const char* kErrorReading = "Error reading ";
 constexpr const char* kErrorWriting = "Error writing ";
+} // namespace ed278
 
 } // namespace quarvane::ui
