@@ -2,6 +2,7 @@
 
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/music/MusicWindows.h"
+#include "ui/unitscript/UnitScriptWindows.h"
 
 namespace quarvane::ui {
 
@@ -9,6 +10,7 @@ void registerWindows(ActionTable& table, Workspace& workspace)
 {
     registerArchiveWindows(table, workspace);
     registerMusicWindows(table, workspace);
+    registerUnitScriptWindows(table, workspace);
 }
 
 } // namespace quarvane::ui

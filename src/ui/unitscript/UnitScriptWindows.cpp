@@ -1,0 +1,30 @@
+#include "ui/unitscript/UnitScriptWindows.h"
+
+#include "ui/common/Ed278ESave.h"
+#include "ui/common/EntryActions.h"
+#include "ui/common/Workspace.h"
+#include "ui/unitscript/Ed278.h"
+#include "unitscript/Config.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace quarvane::ui {
+
+void registerUnitScriptWindows(ActionTable& table, Workspace& workspace)
+{
+    table.add(Tool::SpeedEditor, [&ws = workspace] {
+        // The configuration lies beside the program; a user adjusts it to
+        // the game version they edit.
+        const QString ini = QDir(ws.environment().programDir).filePath(QString::fromLatin1(unitscript::kConfigFileName));
+        auto form = TEd278Form::create(ws.services(), ini, QString::fromStdString(ws.settings().helpFile), ws.window());
+        if (!form)
+            return;
+        // Until the editor remembers a maindat.war of its own, the direct
+        // dialog offers the open archive.
+        form->DirectForm->EdMaindat->setText(QString::fromStdString(ws.archive().path()));
+        ws.services().exec(*form);
+    });
+}
+
+} // namespace quarvane::ui
