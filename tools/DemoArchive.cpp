@@ -1,6 +1,8 @@
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
 
+#include "DemoAi.h"
+
 #include "DemoMusic.h"
 
 #include "archive/Rebuild.h"
@@ -381,6 +383,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(12, stored(nestedArchive()));
     addMusicEntries(slots);
     addUnitScriptEntries(slots);
+    addAiEntries(slots);
     return assemble(slots.slots());
 }
 

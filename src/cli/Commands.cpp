@@ -330,7 +330,7 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), musicCommands(), unitScriptCommands()};
+    return {commands(), musicCommands(), unitScriptCommands(), aiCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -338,6 +338,7 @@ std::span<const CommandGroup> commandGroups()
     // A subsystem whose commands name a group adds the group here.
     static constexpr CommandGroup kGroups[] = {
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
+        {"ai", "AIs (entry #277): list, make sources, compile, replace an AI, change values"},
     };
     return kGroups;
 }

@@ -52,6 +52,7 @@ constexpr Expected kExpected[] = {
     {11, EntryType::Unknown, Expected::Compressed},
     {12, EntryType::War, Expected::Stored},
     {40, EntryType::Xmi, Expected::Stored},
+    {277, EntryType::Unknown, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},
 };
 // Numbers between the listed ones are slots without data.
@@ -360,6 +361,8 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     }
     EXPECT_EQ(entry(278).kind, EntryType::Cmt);
     EXPECT_NE(entry(278).description.find("Unit scripts"), std::string::npos);
+    EXPECT_EQ(entry(277).kind, EntryType::Cmt);
+    EXPECT_NE(entry(277).description.find("AIs"), std::string::npos);
     // No code names a nested archive, so entry 12 keeps what was detected.
     EXPECT_EQ(entry(12).kind, EntryType::War);
     EXPECT_EQ(entry(12).description, entry(12).guessDescription);
