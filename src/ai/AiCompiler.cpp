@@ -173,10 +173,11 @@ private:
         if (token.empty()) {
             const std::string_view r = trim(rest);
             if (!r.empty() && (r.front() == '-' || r.front() == '+')) {
+                const char sign = r.front();
                 std::string after(r.substr(1));
                 const std::string number = expandToken(after);
-                rest = after;
-                return std::string(1, r.front()) + number;
+                rest = std::move(after);
+                return std::string(1, sign) + number;
             }
         }
         return token;

@@ -185,12 +185,12 @@ bool isBuild(const Instruction& in)
     return in.op == kOpSetVar && in.raw[1] == kBuildVariable;
 }
 
-std::string firstLine(int sharing, std::string_view what)
+// subject: "This Program is", "These Items are" …
+std::string firstLine(int sharing, std::string_view subject)
 {
     if (sharing <= 1)
-        return ";----  " + std::string(what) + (what == "Program" ? " is" : " are") + " only used by the selected AI";
-    return ";----  " + std::string(what) + (what == "Program" ? " is" : " are")
-        + formatIntegers(" used by %d different AIs", {sharing});
+        return ";----  " + std::string(subject) + " only used by the selected AI";
+    return ";----  " + std::string(subject) + formatIntegers(" used by %d different AIs", {sharing});
 }
 
 } // namespace
@@ -204,7 +204,7 @@ AiListing listAiProgram(const AiView& view, int ai, const AiDefinitions& defs, c
 {
     const Lister lister(view, ai, defs, options.style);
     AiListing listing;
-    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Program), "Program"), std::nullopt});
+    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Program), "This Program is"), std::nullopt});
     const auto program = decodeProgram(lister.data(), lister.record().program, listing.error);
     int shown = 0;
     for (const Instruction& in : program) {
@@ -238,7 +238,7 @@ AiListing listAiItems(const AiView& view, int ai, const AiDefinitions& defs, con
 {
     const Lister lister(view, ai, defs, options.style);
     AiListing listing;
-    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Items), "Items"), std::nullopt});
+    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Items), "These Items are"), std::nullopt});
     for (int k = 1; k <= lister.itemCount(); ++k) {
         const auto offset = static_cast<std::uint16_t>(lister.record().items + k - 1);
         const std::uint8_t item = lister.item(k);
@@ -258,7 +258,7 @@ AiListing listAiRates(const AiView& view, int ai, const AiDefinitions& defs, con
 {
     const Lister lister(view, ai, defs, options.style);
     AiListing listing;
-    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Rates), "Rates"), std::nullopt});
+    listing.lines.push_back({firstLine(countSharing(view.records, ai, AiPart::Rates), "These Rates are"), std::nullopt});
     for (int r = 0; r < kRateCount; ++r) {
         std::string text = formatIntegers("$%.4X: ", {lister.rateOffset(r)});
         if (options.opcodes)
