@@ -242,12 +242,18 @@ private:
                 fail(kIncludeOutside);
         if (mWork[mIndex].depth >= kMaxIncludeDepth)
             fail(kIncludeTooDeep);
+        // The source's folder first, then the include folder; a folder not
+        // given is not searched (the name alone, when neither is).
         std::string path;
         for (const std::string& dir : {mOptions.sourceDir, mOptions.includeDir}) {
-            const std::string candidate = (std::filesystem::path(dir.empty() ? "." : dir) / relative).string();
+            if (dir.empty())
+                continue;
+            const std::string candidate = (std::filesystem::path(dir) / relative).string();
             if (path.empty() || (!fileExists(path) && fileExists(candidate)))
                 path = candidate;
         }
+        if (path.empty())
+            path = relative.string();
         std::vector<std::uint8_t> bytes;
         try {
             std::error_code ec;

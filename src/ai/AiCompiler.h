@@ -36,7 +36,8 @@ private:
 struct CompileOptions {
     // An "#include" names a file relative to the source's folder, or failing
     // that to the include folder (where the program's aidefs.inc lies).
-    // Either may be empty.
+    // An empty one is not searched; with neither, the name counts from the
+    // working folder.
     std::string sourceDir;
     std::string includeDir;
 };

@@ -226,7 +226,8 @@ int compile(Session& s)
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(a.source) + " : " + e.what());
     }
-    const CompileOptions options{std::filesystem::path(a.source).parent_path().string(),
+    const auto folder = std::filesystem::path(a.source).parent_path();
+    const CompileOptions options{folder.empty() ? std::string(".") : folder.string(),
         a.includeDir.empty() ? programFolder().string() : a.includeDir};
     Bytes block;
     try {

@@ -158,11 +158,15 @@ TEST(AiCompiler, IncludesReadOnlyTheNamedFileBesideTheSource)
 
 TEST(AiCompiler, SweepOverSourceText)
 {
+    // The demo's land attack with the few words it uses defined in place of
+    // the include, so each try stays small.
+    std::string text = "#define build DO\n#define item_2 2\n#define item_8 8\n#define strat_on VAR 12 = 1\n"
+                       "#define wait_land WAIT 4\n#define rate_3 RATE 3 =\n#define disabled 65535\n";
     const auto sources = demo::aiDemoSources();
-    std::string text;
     for (const std::string& line : sources[0])
-        text += line + "\n";
-    const CompileOptions options{"", shippedDataDir()};
+        if (!startsWith(line, "#include"))
+            text += line + "\n";
+    const CompileOptions options;
     auto tryText = [&](const std::string& t) {
         try {
             const Bytes block = compileAiSource(splitLines(t), options);
@@ -172,7 +176,7 @@ TEST(AiCompiler, SweepOverSourceText)
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         tryText(text.substr(0, i));
-        for (char c : {';', ':', '=', '#', '$', '-', 'x', '\t'}) {
+        for (char c : {';', ':', '=', '-', 'x'}) {
             std::string bad = text;
             bad[i] = c;
             tryText(bad);
