@@ -129,6 +129,9 @@ TEST(AiDefinitionsTest, NamesAndForms)
     EXPECT_EQ(d.findVar(12, 5)->templ.orc, "#strat_o = %d") << "the H and O lines fill one record";
     EXPECT_EQ(d.findVar(12, 255)->templ.human, "full") << "the value record wins for its value";
     EXPECT_EQ(d.findVar(13, 0), nullptr);
+    const auto humanOnly = parseAiDefinitions("[Vars]\nh14=Guards|#guards = %d\n").defs;
+    EXPECT_EQ(humanOnly.findVar(14, 3)->templ.human, "#guards = %d");
+    EXPECT_EQ(humanOnly.findVar(14, 3)->templ.orc, "") << "an H key leaves the Orc form alone";
     EXPECT_EQ(d.defaultVar.templ.orc, "##VAR %d = %d");
     EXPECT_EQ(itemSourceText(d.findItem(7)->form.human), "build footman");
     EXPECT_EQ(itemSourceText(d.findItem(7)->form.orc), "upgrd grunt");
