@@ -1,6 +1,8 @@
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
 
+#include "DemoAi.h"
+
 #include "DemoMusic.h"
 #include "DemoImages.h"
 #include "DemoSprites.h"
@@ -274,6 +276,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     addSpriteEntries(slots);
     addMusicEntries(slots);
     addUnitScriptEntries(slots);
+    addAiEntries(slots);
     return assemble(slots.slots());
 }
 

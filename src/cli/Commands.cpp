@@ -338,7 +338,7 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands()};
+    return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -349,6 +349,7 @@ std::span<const CommandGroup> commandGroups()
         {"image", "Raw images and cursors to and from BMP or PNG"},
         {"gfx", "Convert graphics files to editable sheets and back"},
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
+        {"ai", "AIs (entry #277): list, make sources, compile, replace an AI, change values"},
     };
     return kGroups;
 }

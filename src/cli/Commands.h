@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/WarArchive.h"
+#include "cli/AiCommands.h"
 #include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
@@ -45,6 +46,7 @@ struct Args {
     bool cursor = false;    // image to-bmp --cursor
     bool convert = false;   // extract --all --convert
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
+    AiArgs ai;
 };
 
 // The common arguments a command takes. They are added to the command line

@@ -59,6 +59,7 @@ constexpr Expected kExpected[] = {
     {24, EntryType::Unknown, Expected::Stored},
     {25, EntryType::Unknown, Expected::Compressed},
     {40, EntryType::Xmi, Expected::Stored},
+    {277, EntryType::Unknown, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},
 };
 // Numbers between the listed ones are slots without data.
@@ -373,6 +374,8 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     }
     EXPECT_EQ(entry(278).kind, EntryType::Cmt);
     EXPECT_NE(entry(278).description.find("Unit scripts"), std::string::npos);
+    EXPECT_EQ(entry(277).kind, EntryType::Cmt);
+    EXPECT_NE(entry(277).description.find("AIs"), std::string::npos);
     // No code names a nested archive, so entry 12 keeps what was detected.
     EXPECT_EQ(entry(12).kind, EntryType::War);
     EXPECT_EQ(entry(12).description, entry(12).guessDescription);
