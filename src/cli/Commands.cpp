@@ -330,7 +330,7 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), musicCommands(), unitScriptCommands()};
+    return {commands(), musicCommands(), unitScriptCommands(), textCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -338,6 +338,7 @@ std::span<const CommandGroup> commandGroups()
     // A subsystem whose commands name a group adds the group here.
     static constexpr CommandGroup kGroups[] = {
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
+        {"text", "Text tables: list, show and change strings, export and import them as text"},
     };
     return kGroups;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/WarArchive.h"
+#include "cli/TextCommands.h"
 #include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
@@ -37,6 +38,7 @@ struct Args {
     std::string render;     // play: the WAV file to render into
     std::string soundFont;  // play: the soundfont file
     UnitScriptArgs unitScript;
+    TextArgs text;
 };
 
 // The common arguments a command takes. They are added to the command line
