@@ -1,4 +1,5 @@
 #include "DemoArchive.h"
+#include "DemoTexts.h"
 #include "DemoUnitScript.h"
 
 #include "DemoMusic.h"
@@ -222,28 +223,6 @@ Bytes demoMap()
 
 // A text table: a count, one offset per text (from the start of the
 // table), then the texts, each ending in a zero byte.
-Bytes textTable()
-{
-    constexpr std::array<std::string_view, 4> kTexts = {
-        "Welcome to Quarvane.",
-        "This archive was made while the program was built.",
-        "Double-click an entry to open it.",
-        "Have fun exploring!",
-    };
-    ByteWriter out;
-    out.u16le(static_cast<std::uint16_t>(kTexts.size()));
-    std::size_t at = sizeof(std::uint16_t) * (1 + kTexts.size());
-    for (const std::string_view text : kTexts) {
-        out.u16le(static_cast<std::uint16_t>(at));
-        at += text.size() + 1;
-    }
-    for (const std::string_view text : kTexts) {
-        put(out, text);
-        out.u8(0);
-    }
-    return out.take();
-}
-
 // The magic bytes a kind is detected by, and padding: a font or Smacker
 // header without content.
 Bytes taggedStub(std::string_view magic)
@@ -370,7 +349,6 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(1, compressed(ringsPicture()));
     slots.put(2, stored(chimeSound()));
     slots.put(3, compressed(demoMap()));
-    slots.put(4, stored(textTable()));
     slots.put(5, stored(taggedStub("FONT")));
     slots.put(7, stored(taggedStub("SMK2")));
     slots.put(8, std::nullopt);
@@ -381,6 +359,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     slots.put(12, stored(nestedArchive()));
     addMusicEntries(slots);
     addUnitScriptEntries(slots);
+    addTextEntries(slots);
     return assemble(slots.slots());
 }
 

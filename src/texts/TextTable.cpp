@@ -190,6 +190,15 @@ TextTable TextTable::parse(std::span<const std::uint8_t> entry)
     return table;
 }
 
+TextTable TextTable::fromStrings(std::vector<Bytes> strings)
+{
+    TextTable table;
+    for (Bytes& s : strings)
+        table.mStrings.push_back(Text{std::move(s), 0});
+    table.mBytes = layOut(table.mStrings, table.mOffsets);
+    return table;
+}
+
 std::size_t TextTable::offset(std::size_t i) const
 {
     return mOffsets.at(i);

@@ -44,6 +44,10 @@ public:
     // Reads an entry; throws Error when the count, an offset or the order of
     // the offsets does not fit the entry. Nothing is kept of a failed read.
     static TextTable parse(std::span<const std::uint8_t> entry);
+    // A new table of these strings, laid out densely, each with a 0
+    // terminator. Throws Error when a string would start beyond what an
+    // offset can hold.
+    static TextTable fromStrings(std::vector<Bytes> strings);
 
     std::size_t count() const { return mStrings.size(); }
     // The bytes of string i, without its terminating byte.
