@@ -330,7 +330,7 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), musicCommands(), unitScriptCommands(), textCommands()};
+    return {commands(), musicCommands(), unitScriptCommands(), textCommands(), campaignCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -339,6 +339,7 @@ std::span<const CommandGroup> commandGroups()
     static constexpr CommandGroup kGroups[] = {
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
         {"text", "Text tables: list, show and change strings, export and import them as text"},
+        {"campaign", "Campaign templates (.wct): check them and build campaign data files (.wcd)"},
     };
     return kGroups;
 }

@@ -94,6 +94,9 @@ std::vector<std::span<const Command>> commandTables();
 // The music commands (MusicCommands.cpp).
 std::span<const Command> musicCommands();
 
+// The campaign commands (CampaignCommands.cpp).
+std::span<const Command> campaignCommands();
+
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();
 
