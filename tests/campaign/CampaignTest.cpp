@@ -94,6 +94,30 @@ TEST(CampaignTemplateTest, ReadingLines)
     }
 }
 
+// Every prefix of a template, and the template with each byte replaced:
+// a read either gives patches or fails with a line number inside the text.
+TEST(CampaignTemplateTest, CorruptionSweep)
+{
+    const std::string good = "# c\nDesc:x\n[MAINDAT.WAR]\nR,278=U,a\nB,1=C,b\n[S]\nA,-1=U,c\n";
+    const auto check = [](const std::string& text) {
+        CampaignTemplate c;
+        try {
+            readTemplate(text, c);
+        } catch (const TemplateError& e) {
+            EXPECT_GE(e.line(), 1);
+            EXPECT_LE(e.line(), 8);
+        }
+    };
+    for (std::size_t len = 0; len <= good.size(); ++len)
+        check(good.substr(0, len));
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (const char c : {'\0', '[', ']', '=', ',', '\n', '\xFF'}) {
+            std::string bad = good;
+            bad[i] = c;
+            check(bad);
+        }
+}
+
 TEST(CampaignTemplateTest, SortingByColumns)
 {
     std::vector<TWCMEntry> p = {patch("b.war", 5, false, "Zeta"), patch("A.WAR", 9, true, "alpha"),
