@@ -231,15 +231,16 @@ int importTexts(Session& s)
     if (lines.size() != table.count())
         throw Error(format("%s has %zu lines, but the entry holds %zu strings.", inQuotes(a.file).c_str(),
             lines.size(), table.count()));
-    std::size_t changed = 0;
+    std::vector<std::pair<std::size_t, Bytes>> changes;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Bytes text = reconvert({lines[i]}, static_cast<int>(i + 1));
         // An unchanged string keeps its place and the byte after it.
-        if (text != table.string(i)) {
-            table.setString(i, std::move(text));
-            ++changed;
-        }
+        if (text != table.string(i))
+            changes.emplace_back(i, std::move(text));
     }
+    const std::size_t changed = changes.size();
+    if (changed > 0)
+        table.setStrings(std::move(changes));
     saveTable(s, table, format("Changed %zu of %zu strings\n", changed, table.count()));
     return 0;
 }

@@ -228,8 +228,16 @@ Bytes TextTable::layOut(const std::vector<Text>& strings, std::vector<std::size_
 
 void TextTable::setString(std::size_t i, Bytes text)
 {
+    std::vector<std::pair<std::size_t, Bytes>> changes;
+    changes.emplace_back(i, std::move(text));
+    setStrings(std::move(changes));
+}
+
+void TextTable::setStrings(std::vector<std::pair<std::size_t, Bytes>> changes)
+{
     std::vector<Text> strings = mStrings;
-    strings.at(i) = Text{std::move(text), 0};
+    for (auto& [i, text] : changes)
+        strings.at(i) = Text{std::move(text), 0};
     std::vector<std::size_t> offsets;
     Bytes laidOut = layOut(strings, offsets);
     mStrings = std::move(strings);

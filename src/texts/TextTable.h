@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvane::texts {
@@ -59,6 +60,9 @@ public:
     // anew, densely in table order; throws Error (and changes nothing) when
     // a string would start beyond what an offset can hold.
     void setString(std::size_t i, Bytes text);
+    // Replaces several strings at once (index from 0, new text), laid out
+    // once, so only the final sizes have to fit.
+    void setStrings(std::vector<std::pair<std::size_t, Bytes>> changes);
 
     // The entry: the bytes read while nothing was changed, else the dense
     // layout, strings that were not changed copied with the byte after them.

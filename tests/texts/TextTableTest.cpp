@@ -225,6 +225,11 @@ TEST(TextTableTest, TooLongToAddressIsRefusedAndChangesNothing)
         "hold.");
     EXPECT_EQ(t.bytes(), entry);
     EXPECT_EQ(t.string(0), b("a"));
+    // Changed together, only the final sizes count: the first grows by
+    // what the second shrinks.
+    TextTable pair = TextTable::fromStrings({Bytes(40000, 'a'), Bytes(20000, 'b'), b("c")});
+    pair.setStrings({{0, Bytes(50000, 'A')}, {1, Bytes(10000, 'B')}});
+    EXPECT_EQ(pair.offset(2), 8u + 50001 + 10001);
     // The last string may end beyond the last offset.
     t.setString(1, Bytes(kMaxOffset, 'y'));
     EXPECT_EQ(TextTable::parse(t.bytes()).string(1).size(), kMaxOffset);
