@@ -1,4 +1,5 @@
 #include "DemoArchive.h"
+#include "DemoTexts.h"
 #include "DemoUnitScript.h"
 
 #include "DemoAi.h"
@@ -151,28 +152,6 @@ Bytes demoMap()
 
 // A text table: a count, one offset per text (from the start of the
 // table), then the texts, each ending in a zero byte.
-Bytes textTable()
-{
-    constexpr std::array<std::string_view, 4> kTexts = {
-        "Welcome to Quarvane.",
-        "This archive was made while the program was built.",
-        "Double-click an entry to open it.",
-        "Have fun exploring!",
-    };
-    ByteWriter out;
-    out.u16le(static_cast<std::uint16_t>(kTexts.size()));
-    std::size_t at = sizeof(std::uint16_t) * (1 + kTexts.size());
-    for (const std::string_view text : kTexts) {
-        out.u16le(static_cast<std::uint16_t>(at));
-        at += text.size() + 1;
-    }
-    for (const std::string_view text : kTexts) {
-        put(out, text);
-        out.u8(0);
-    }
-    return out.take();
-}
-
 // The magic bytes a kind is detected by, and padding: a font or Smacker
 // header without content.
 Bytes taggedStub(std::string_view magic)
@@ -265,7 +244,6 @@ std::vector<std::uint8_t> makeDemoArchive()
     DemoSlots slots;
     slots.put(2, stored(chimeSound()));
     slots.put(3, compressed(demoMap()));
-    slots.put(4, stored(textTable()));
     slots.put(7, stored(taggedStub("SMK2")));
     slots.put(8, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
@@ -277,6 +255,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     addMusicEntries(slots);
     addUnitScriptEntries(slots);
     addAiEntries(slots);
+    addTextEntries(slots);
     return assemble(slots.slots());
 }
 

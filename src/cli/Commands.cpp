@@ -338,7 +338,8 @@ std::span<const Command> commands()
 
 std::vector<std::span<const Command>> commandTables()
 {
-    return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands()};
+    return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands(),
+        textCommands(), campaignCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -350,6 +351,8 @@ std::span<const CommandGroup> commandGroups()
         {"gfx", "Convert graphics files to editable sheets and back"},
         {"unitscript", "Unit scripts (entry #278): list handlers, change waits, regroup units"},
         {"ai", "AIs (entry #277): list, make sources, compile, replace an AI, change values"},
+        {"text", "Text tables: list, show and change strings, export and import them as text"},
+        {"campaign", "Campaign templates (.wct): check them and build campaign data files (.wcd)"},
     };
     return kGroups;
 }

@@ -4,6 +4,7 @@
 
 #include "archive/WarArchive.h"
 #include "cli/AiCommands.h"
+#include "cli/TextCommands.h"
 #include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
@@ -47,6 +48,7 @@ struct Args {
     bool convert = false;   // extract --all --convert
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
     AiArgs ai;
+    TextArgs text;
 };
 
 // The common arguments a command takes. They are added to the command line
@@ -104,6 +106,9 @@ std::vector<std::span<const Command>> commandTables();
 
 // The music commands (MusicCommands.cpp).
 std::span<const Command> musicCommands();
+
+// The campaign commands (CampaignCommands.cpp).
+std::span<const Command> campaignCommands();
 
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();

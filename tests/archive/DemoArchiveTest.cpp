@@ -7,6 +7,7 @@
 #include "base/File.h"
 #include "music/XmiToMidi.h"
 #include "support/TestSupport.h"
+#include "texts/TextTable.h"
 #include "unitscript/UnitScript.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,15 @@ TEST_F(DemoArchiveTest, TextTableOffsetsPointAtConsecutiveTerminatedTexts)
     }
     EXPECT_EQ(expectedStart, table.size()) << "the last text ends the table";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.data()) + 2u * (1u + count)), "Welcome to Quarvane.");
+
+    // The text editor shows colours, keys, line breaks and the game's
+    // code-page letters in the table.
+    const texts::TextTable t = texts::TextTable::parse(table);
+    ASSERT_EQ(t.count(), count);
+    EXPECT_EQ(texts::toDisplay(t.string(2)), "<C1>Quarvane Demo Menu<C0>");
+    EXPECT_EQ(texts::toDisplay(t.string(7)), "Gr\u00FC\u00DFe aus K\u00F6ln! Caf\u00E9 cr\u00E8me, na\u00EFve, "
+                                             "se\u00F1or, \u00C5ngstr\u00F6m");
+    EXPECT_EQ(t.string(7)[2], 129) << "stored in the game's code page";
 }
 
 TEST_F(DemoArchiveTest, CursorIsAnArrowWithItsHotSpotOnIt)
