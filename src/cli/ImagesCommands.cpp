@@ -12,6 +12,7 @@
 #include "images/Palette.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
+#include "music/XmiToMidi.h"
 
 #include <CLI/CLI.hpp>
 
@@ -225,13 +226,40 @@ void convertOne(Session& s, const EntryConverter& converter, const TWarEntry& en
     converter.convert(conversion);
 }
 
+// Music sits beside the pictures' table: XMI entries convert to standard
+// MIDI files.
+constexpr const char* kMidiFormat = "mid";
+constexpr const char* kMidiExtension = ".mid";
+constexpr const char* kMusicGroup = "music";
+
+void convertMusic(const TWarEntry& entry, File& archiveFile, const std::string& outputPath)
+{
+    const auto content = readEntry(archiveFile, entry, entry.isCompressed());
+    std::vector<std::uint8_t> midi;
+    try {
+        midi = music::convertXmiEntryToMidi(content);
+    } catch (const Error& e) {
+        throw Error(std::string("Error converting XMI to MID : ") + e.what());
+    }
+    writeWholeFile(outputPath, midi);
+}
+
 int extractAs(Session& s)
 {
     applyKnowledgeBase(s);   // first: it can change the entry's kind and palette link
     const TWarEntry& entry = s.selected();
+    if (s.args.convertAs == kMidiFormat) {
+        if (entry.kind != EntryType::Xmi)
+            throw Error(quarvane::format("Entry #%d (%s) cannot be converted to mid", s.entry,
+                kindName(entry.kind).c_str()));
+        File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
+        convertMusic(entry, archiveFile, s.args.output);
+        s.out << quarvane::format("Converted entry #%d to %s (mid)\n", s.entry, inQuotes(s.args.output).c_str());
+        return 0;
+    }
     const auto format = convertFormatFromName(s.args.convertAs);
     if (!format)
-        throw Error(quarvane::format("--as takes bmp, png, jasc or riff, not '%s'", s.args.convertAs.c_str()));
+        throw Error(quarvane::format("--as takes bmp, png, jasc, riff or mid, not '%s'", s.args.convertAs.c_str()));
     const EntryConverter* converter = converterFor(entry.kind);
     if (!converter || !converter->converts(*format))
         throw Error(quarvane::format("Entry #%d (%s) cannot be converted to %s", s.entry, kindName(entry.kind).c_str(),
@@ -263,6 +291,15 @@ int extractAllConverted(Session& s)
     for (const auto& entry : s.archive.entries()) {
         if (!entry.hasData() || entry.dataSize == 0)
             continue;
+        if (entry.kind == EntryType::Xmi) {
+            try {
+                convertMusic(entry, archiveFile, (dir / (std::to_string(entry.number) + kMidiExtension)).string());
+                ++converted[kMusicGroup];
+                continue;
+            } catch (const Error& e) {
+                s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
+            }
+        }
         if (const EntryConverter* converter = converterFor(entry.kind)) {
             const std::string name = std::to_string(entry.number) + convertFormatExtension(converter->defaultFormat);
             try {
@@ -295,6 +332,7 @@ int extractAllConverted(Session& s)
     for (const EntryConverter& c : entryConverters())
         if (std::find(groups.begin(), groups.end(), c.group) == groups.end())
             groups.emplace_back(c.group);
+    groups.emplace_back(kMusicGroup);
     for (const auto& group : groups)
         summary += quarvane::format("%s%d %s", summary.empty() ? "" : ", ", converted[group], group.c_str());
     s.out << quarvane::format("Extracted into %s: converted %s; stored %d as they are",
@@ -330,11 +368,11 @@ std::span<const Command> imagesCommands()
 void addExtractConvertOptions(CLI::App& app, Args& args)
 {
     app.add_option("--as", args.convertAs,
-           "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes)")
+           "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music)")
         ->excludes("--all")
         ->excludes("--raw");
     app.add_flag("--convert", args.convert,
-           "With --all: convert palettes, pictures, cursors, sprites and fonts, store the rest as they are")
+           "With --all: convert palettes, pictures, cursors, sprites, fonts and music, store the rest as they are")
         ->needs("--all");
     app.add_option("--palette", args.palette, "The pictures' palette: an entry number or a raw palette file");
     auto* knw = app.add_option("--knw", args.knowledgeBase, "Knowledge base giving the pictures' palette links");

@@ -498,6 +498,8 @@ Bytes convertMidiToXmi(std::span<const std::uint8_t> midi, int ticksPerSecond)
 void midiToXmiFile(const std::string& midiPath, const std::string& xmiPath, int ticksPerSecond)
 {
     try {
+        if (sameFile(midiPath, xmiPath))
+            fail(kMidSameFile);
         File output;
         try {
             output = File::open(xmiPath, FileMode::Create);

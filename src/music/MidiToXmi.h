@@ -43,6 +43,9 @@ inline constexpr const char* kMidBufferTooSmall = "Internal error: XMI data buff
 inline constexpr const char* kMidCannotOpenOutput = "Cannot open file \"%s\" for output.";
 inline constexpr const char* kMidCannotOpenInput = "Cannot open file \"%s\" for input.";
 inline constexpr const char* kMidNotValid = "Not a valid MIDI file.";
+// The output is made before the input is read: the same file for both would
+// be emptied first.
+inline constexpr const char* kMidSameFile = "The converted file cannot replace the file it is converted from.";
 inline constexpr const char* kMidOutOfMemory = "Out of memory.";
 inline constexpr const char* kMidIllegalEvent = "Illegal event in MIDI file.";
 inline constexpr const char* kMidDuplicateBranch = "Duplicate branch controller in MIDI file.";

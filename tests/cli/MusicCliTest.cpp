@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 #include "CliRun.h"
 
+#include "DemoArchive.h"
+#include "archive/WarArchive.h"
+#include "base/File.h"
 #include "base/Text.h"
 #include "music/MidiPlayer.h"
 #include "music/MidiToXmi.h"
@@ -67,7 +70,11 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
             "Error converting XMI to MID : " + format(music::kXmiNoSuchSequence, 1, 2) + "\n"},
         {"missing_input", {"xmi2mid", dir.file("missing.xmi"), dir.file("x.mid")},
             "Error opening input file " + inQuotes(dir.file("missing.xmi")) + " : No such file or directory\n"},
+        // The output is made first: the input as output would be emptied.
+        {"output_is_the_input", {"mid2xmi", dir.file("tune.mid"), dir.path().string() + "/./tune.mid"},
+            std::string("Error converting: ") + music::kMidSameFile + "\n"},
     };
+    const auto tune = readFile(dir.file("tune.mid"));
     ASSERT_EQ(runCli({"mid2xmi", dir.file("tune.mid"), dir.file("tune.xmi")}).status, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +82,33 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.error);
     }
+    EXPECT_EQ(readFile(dir.file("tune.mid")), tune);
+}
+
+// The demo archive's march (entry 6): extracted as a MIDI file alone, and
+// with every other music entry by extract --all --convert.
+TEST_F(MusicCliTest, ExtractConvertsMusicEntriesToMidi)
+{
+    const std::string archive = dir.file("demo.war");
+    writeFile(archive, demo::makeDemoArchive());
+    WarArchive opened;
+    opened.open(archive);
+    File file = File::open(archive, FileMode::Read);
+    const auto& march = opened.entries().at(6);
+    const Bytes expected = music::convertXmiEntryToMidi(readEntry(file, march, march.isCompressed()));
+
+    const auto one = runCli({"extract", archive, "6", "-o", dir.file("march.mid"), "--as", "mid"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "Converted entry #6 to " + inQuotes(dir.file("march.mid")) + " (mid)\n");
+    EXPECT_EQ(readFile(dir.file("march.mid")), expected);
+    const auto notMusic = runCli({"extract", archive, "2", "-o", dir.file("x.mid"), "--as", "mid"});
+    EXPECT_EQ(notMusic.err, "Error: Entry #2 (WAV) cannot be converted to mid\n");
+
+    const auto all = runCli({"extract", archive, "--all", "-o", dir.file("all"), "--convert"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find(", 2 music;"), std::string::npos) << all.out;
+    EXPECT_EQ(readFile(dir.file("all/6.mid")), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("all/40.mid")));
 }
 
 TEST_F(MusicCliTest, PlayRendersMidiAndXmiToWav)

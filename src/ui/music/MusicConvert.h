@@ -2,6 +2,7 @@
 // and back, each way through an open and a save dialog.
 #pragma once
 
+#include "music/MidiToXmi.h"
 #include "ui/common/Services.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ public:
     static constexpr const char* kCaption = "Music Converter";
     // Refused before anything is written: the conversion would overwrite
     // the file it reads.
-    static constexpr const char* kSameFile = "The converted file cannot replace the file it is converted from.";
+    static constexpr const char* kSameFile = music::kMidSameFile;
 
     explicit TMusicConvertForm(UiServices& services, QWidget* parent = nullptr);
 
