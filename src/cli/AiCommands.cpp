@@ -1,5 +1,7 @@
 #include "cli/AiCommands.h"
 
+#include "cli/EntrySource.h"
+
 #include "ai/AiCompiler.h"
 #include "ai/AiDefinitions.h"
 #include "ai/AiEdit.h"
@@ -31,28 +33,6 @@ std::filesystem::path programFolder()
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-// ENTRY: a file holding the entry, or ARCHIVE#N for entry N of an archive.
-std::vector<std::uint8_t> readEntrySource(const std::string& text)
-{
-    const std::size_t hash = text.rfind('#');
-    if (hash == std::string::npos || fileExists(text)) {
-        try {
-            return readWholeFile(text);
-        } catch (const SystemError& e) {
-            throw Error("Cannot read file " + inQuotes(text) + " : " + e.what());
-        }
-    }
-    const auto number = static_cast<std::size_t>(parseNumber(text.substr(hash + 1), "entry number", 0,
-        static_cast<std::int64_t>(war::kMaxEntries) - 1));
-    const std::string path = text.substr(0, hash);
-    WarArchive archive;
-    archive.open(path);
-    if (number >= archive.entries().size())
-        throw Error(format("%s has only %zu entries.", inQuotes(path).c_str(), archive.entries().size()));
-    File file = openArchiveFile(path, FileMode::Read);
-    return readEntry(file, archive.entries()[number], true);
 }
 
 void writeOutput(Session& s, const std::string& path, std::span<const std::uint8_t> bytes, const std::string& done)
@@ -97,7 +77,7 @@ struct LoadedEntry {
 LoadedEntry loadEntry(Session& s)
 {
     LoadedEntry e;
-    e.bytes = readEntrySource(s.args.ai.entry);
+    e.bytes = readEntrySource(parseEntrySource(s.args.ai.entry));
     e.records = analyseAiEntry(e.bytes, s.args.ai.v12 && looksLikeOldVersion(e.bytes.size()));
     return e;
 }

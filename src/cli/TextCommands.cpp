@@ -1,5 +1,7 @@
 #include "cli/TextCommands.h"
 
+#include "cli/EntrySource.h"
+
 #include "archive/DirectIO.h"
 #include "archive/WarArchive.h"
 #include "base/Error.h"
@@ -21,25 +23,6 @@ using namespace quarvane::texts;
 // A UTF-8 byte order mark, which some editors put before a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// ENTRY: a file holding the entry, or ARCHIVE#N for entry N of an archive.
-struct EntrySource {
-    std::string path;   // the file, or the archive
-    int entry = -1;     // -1 for a plain file
-
-    bool inArchive() const { return entry >= 0; }
-};
-
-EntrySource parseEntrySource(const std::string& text)
-{
-    const std::size_t hash = text.rfind('#');
-    // A file whose name holds a "#" is still a file.
-    if (hash == std::string::npos || fileExists(text))
-        return {text, -1};
-    const auto number = parseNumber(text.substr(hash + 1), "entry number", 0,
-        static_cast<std::int64_t>(war::kMaxEntries) - 1);
-    return {text.substr(0, hash), static_cast<int>(number)};
-}
-
 std::vector<std::uint8_t> readFileOrFail(const std::string& path)
 {
     try {
@@ -52,14 +35,7 @@ std::vector<std::uint8_t> readFileOrFail(const std::string& path)
 // The entry's strings: a file's whole content, or the archive's entry decoded.
 TextTable readTable(const EntrySource& source)
 {
-    if (!source.inArchive())
-        return TextTable::parse(readFileOrFail(source.path));
-    WarArchive archive;
-    archive.open(source.path);
-    if (static_cast<std::size_t>(source.entry) >= archive.entries().size())
-        throw Error(format("%s has only %zu entries.", inQuotes(source.path).c_str(), archive.entries().size()));
-    File file = openArchiveFile(source.path, FileMode::Read);
-    return TextTable::parse(readEntry(file, archive.entries()[static_cast<std::size_t>(source.entry)], true));
+    return TextTable::parse(readEntrySource(source));
 }
 
 // Checks -o before anything is read: it must not replace the archive the

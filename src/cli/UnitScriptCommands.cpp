@@ -1,5 +1,7 @@
 #include "cli/UnitScriptCommands.h"
 
+#include "cli/EntrySource.h"
+
 #include "archive/DirectIO.h"
 #include "archive/WarArchive.h"
 #include "base/Error.h"
@@ -20,43 +22,6 @@ namespace {
 
 using namespace quarvane::unitscript;
 
-// ENTRY: a file holding the entry, or ARCHIVE#N for entry N of an archive.
-struct EntrySource {
-    std::string path;    // the file, or the archive
-    int entry = -1;      // -1 for a plain file
-
-    bool inArchive() const { return entry >= 0; }
-};
-
-EntrySource parseEntrySource(const std::string& text)
-{
-    const std::size_t hash = text.rfind('#');
-    // A file whose name holds a "#" is still a file.
-    if (hash == std::string::npos || fileExists(text))
-        return {text, -1};
-    const auto number = parseNumber(text.substr(hash + 1), "entry number", 0,
-        static_cast<std::int64_t>(war::kMaxEntries) - 1);
-    return {text.substr(0, hash), static_cast<int>(number)};
-}
-
-// The entry's bytes: a file's whole content, or the archive's entry decoded.
-std::vector<std::uint8_t> readSource(const EntrySource& source)
-{
-    if (!source.inArchive()) {
-        try {
-            return readWholeFile(source.path);
-        } catch (const SystemError& e) {
-            throw Error("Cannot read file " + inQuotes(source.path) + " : " + e.what());
-        }
-    }
-    WarArchive archive;
-    archive.open(source.path);
-    if (static_cast<std::size_t>(source.entry) >= archive.entries().size())
-        throw Error(format("%s has only %zu entries.", inQuotes(source.path).c_str(), archive.entries().size()));
-    File file = openArchiveFile(source.path, FileMode::Read);
-    return readEntry(file, archive.entries()[static_cast<std::size_t>(source.entry)], true);
-}
-
 // Ed278.ini beside the executable, unless --ini names another.
 std::string iniPath(const UnitScriptArgs& a)
 {
@@ -70,7 +35,7 @@ std::string iniPath(const UnitScriptArgs& a)
 UnitScript loadScript(const UnitScriptArgs& a, const EntrySource& source)
 {
     UnitScriptConfig config = loadConfig(iniPath(a));
-    return UnitScript(readSource(source), std::move(config));
+    return UnitScript(readEntrySource(source), std::move(config));
 }
 
 // A unit by number (decimal or $-hex) or by name, compared without case.

@@ -1,0 +1,38 @@
+#include "cli/EntrySource.h"
+
+#include "archive/WarArchive.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Text.h"
+#include "cli/Commands.h"
+
+namespace quarvane::cli {
+
+EntrySource parseEntrySource(const std::string& text)
+{
+    const std::size_t hash = text.rfind('#');
+    if (hash == std::string::npos || fileExists(text))
+        return {text, -1};
+    const auto number = parseNumber(text.substr(hash + 1), "entry number", 0,
+        static_cast<std::int64_t>(war::kMaxEntries) - 1);
+    return {text.substr(0, hash), static_cast<int>(number)};
+}
+
+std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
+{
+    if (!source.inArchive()) {
+        try {
+            return readWholeFile(source.path);
+        } catch (const SystemError& e) {
+            throw Error("Cannot read file " + inQuotes(source.path) + " : " + e.what());
+        }
+    }
+    WarArchive archive;
+    archive.open(source.path);
+    if (static_cast<std::size_t>(source.entry) >= archive.entries().size())
+        throw Error(format("%s has only %zu entries.", inQuotes(source.path).c_str(), archive.entries().size()));
+    File file = openArchiveFile(source.path, FileMode::Read);
+    return readEntry(file, archive.entries()[static_cast<std::size_t>(source.entry)], true);
+}
+
+} // namespace quarvane::cli
