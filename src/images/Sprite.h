@@ -57,11 +57,8 @@ constexpr int kNoTransparentColor = 256;
 constexpr const char* kErrorConverting = "Error converting : ";
 constexpr const char* kErrorConvertingUnitGfx = "Error converting unit gfx: ";
 constexpr const char* kErrorOpeningFile = "Error opening file ";
-constexpr const char* kNotBmp = "This is not a Windows BMP file.";
-constexpr const char* kNot256Colors = "Only 256 color BMPs supported.";
-constexpr const char* kCompressedBmp =
-    "Compressed BMPs not yet implemented.\rPlease use a paint program to save the BMP uncompressed "
-    "(or RGB encoded; NOT RLE encoded)";
+// A sheet that is not an uncompressed 256-colour BMP gets the BMP routines'
+// own messages (bmp::kNotBmp, bmp::kOnly256, bmp::kCompressed).
 constexpr const char* kMaskNotBmp = "Maskfile is not a Windows BMP file.";
 constexpr const char* kMaskNot2Colors = "Maskfile must be a 2 color BMP.";
 constexpr const char* kMaskCompressed =

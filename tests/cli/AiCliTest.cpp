@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "DemoAi.h"
 #include "DemoArchive.h"
@@ -16,11 +17,7 @@
 namespace quarvane::test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // The demo archive (AIs at entry 277) and the AIEd.ini and aidefs.inc the
 // program ships.
@@ -32,18 +29,7 @@ protected:
         writeFile(archive, demo::makeDemoArchive());
     }
 
-    Result run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "quarvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return runCli(std::move(args)); }
 
     std::string inArchive() const { return archive + "#277"; }
 

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "images/Picture.h"
 #include "images/RawImage.h"
@@ -12,22 +13,11 @@
 namespace quarvane::test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 Result run(std::vector<std::string> args)
 {
-    args.insert(args.begin(), "quarvane-cli");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
+    return runCli(std::move(args));
 }
 
 // Three frames with holes of colour 0 and the player ramp.

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "CliRun.h"
 
 #include "base/Text.h"
 #include "images/Bmp.h"
@@ -16,11 +17,7 @@
 namespace quarvane::test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // A palette whose colour k is (k mod 64, 63 - k mod 64, 0) in archive scale.
 Bytes rawPalette()
@@ -70,18 +67,7 @@ protected:
         writeFile(dir.file("p.rgb"), rawPalette());
     }
 
-    Result run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "quarvane-cli");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return runCli(std::move(args)); }
 
     ScratchDir dir;
     std::string archive;
