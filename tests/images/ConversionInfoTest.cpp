@@ -93,6 +93,12 @@ struct KeyCase {
     std::string error;
 };
 
+// The case's name is what a failure and the test list show.
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class InfoKey : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(InfoKey, reads_the_first_matching_line)
@@ -157,6 +163,12 @@ struct OlderCase {
     int maxWidth;
     int maxHeight;
 };
+
+// The case's name is what a failure and the test list show.
+void PrintTo(const OlderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OlderInfo : public testing::TestWithParam<OlderCase> {};
 

@@ -12,6 +12,13 @@
 #include <string>
 
 namespace quarvane {
+
+// A graphics type shows as its command-line name in failures and the test list.
+void PrintTo(GfxType type, std::ostream* os)
+{
+    *os << gfxTypeInfo(type).cliName;
+}
+
 namespace {
 
 using test::Bytes;
@@ -140,6 +147,12 @@ struct FailureCase {
     std::string (*run)(test::ScratchDir& dir);   // returns the message
     std::string expected;                        // "$" stands for the scratch folder
 };
+
+// The case's name is what a failure and the test list show.
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string fromSheet(test::ScratchDir& dir, const std::string& info, const std::string& maskPath = {})
 {

@@ -22,6 +22,12 @@ struct DemoFile {
     int cellH;
 };
 
+// The case's name is what a failure and the test list show.
+void PrintTo(const DemoFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DemoSprite : public testing::TestWithParam<DemoFile> {};
 
 // Every frame decodes, at its adjustment inside its cell, to the picture

@@ -39,6 +39,12 @@ struct RowCase {
     Bytes encoded;
 };
 
+// The case's name is what a failure and the test list show.
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RowCodec : public testing::TestWithParam<RowCase> {};
 
 // Encoding gives the known bytes, and decoding them over a row prefilled
@@ -79,6 +85,12 @@ struct DecodeCase {
     std::string error;   // empty: decodes to pixels
     Bytes pixels;
 };
+
+// The case's name is what a failure and the test list show.
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RowDecode : public testing::TestWithParam<DecodeCase> {};
 
@@ -222,6 +234,12 @@ struct BadFileCase {
     std::string error;
 };
 
+// The case's name is what a failure and the test list show.
+void PrintTo(const BadFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadSpriteFile : public testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadSpriteFile, is_refused_naming_the_frame)
@@ -307,6 +325,12 @@ struct EncodeErrorCase {
     SpriteFormat kind;
     std::string error;
 };
+
+// The case's name is what a failure and the test list show.
+void PrintTo(const EncodeErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SheetToGfxError : public testing::TestWithParam<EncodeErrorCase> {};
 
