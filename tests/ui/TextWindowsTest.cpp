@@ -14,6 +14,7 @@
 #include "ui/app/Application.h"
 #include "ui/texts/EdText.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -79,6 +80,7 @@ private slots:
     void saveChoice_data();
     void saveChoice();
     void zeroByteWarningAndEmptyTable();
+    void referenceWindowWordWrapAndHelp();
     void screenshotOfTheDemoTexts();
 };
 
@@ -211,6 +213,31 @@ void TextWindowsTest::zeroByteWarningAndEmptyTable()
     qt::writeFile(rig.entryFile.toStdString(), Bytes{9, 0, 1});
     QVERIFY(!rig.form->load(rig.entryFile, 3));
     QCOMPARE(rig.services.messages().size(), 1);
+}
+
+void TextWindowsTest::referenceWindowWordWrapAndHelp()
+{
+    EditorRig rig({"Alpha"});
+    TEdTextForm& f = *rig.form;
+    f.show();
+    f.CbReference->setChecked(true);
+    QVERIFY(f.ReferenceForm->isVisible());
+    QCOMPARE(f.ReferenceForm->windowTitle(), QStringLiteral("Control char reference"));
+    QVERIFY(f.ReferenceForm->MmReference->isReadOnly());
+    QVERIFY(f.ReferenceForm->MmReference->toPlainText().contains(QStringLiteral("Carriage Return")));
+    // Closing the reference unchecks the box.
+    f.ReferenceForm->close();
+    QVERIFY(!f.CbReference->isChecked());
+    f.CbReference->setChecked(true);
+    f.CbReference->setChecked(false);
+    QVERIFY(!f.ReferenceForm->isVisible());
+
+    QCOMPARE(f.MmText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    f.CbWordWrap->setChecked(false);
+    QCOMPARE(f.MmText->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    f.BtHelp->click();
+    QCOMPARE(rig.services.callsOf(Call::Help).at(0).topic, 50);
 }
 
 void TextWindowsTest::screenshotOfTheDemoTexts()
