@@ -1,7 +1,9 @@
 #include "ui/app/WindowRegistry.h"
 
 #include "ui/archive/ArchiveWindows.h"
+#include "ui/campaign/CampaignWindows.h"
 #include "ui/music/MusicWindows.h"
+#include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
 
 namespace quarvane::ui {
@@ -11,6 +13,8 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerArchiveWindows(table, workspace);
     registerMusicWindows(table, workspace);
     registerUnitScriptWindows(table, workspace);
+    registerTextWindows(table, workspace);
+    registerCampaignWindows(table, workspace);
 }
 
 } // namespace quarvane::ui

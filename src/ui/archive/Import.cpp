@@ -5,6 +5,7 @@
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "ui/common/RebuildSave.h"
 #include "ui/common/Services.h"
 
 #include <QCheckBox>
@@ -166,57 +167,14 @@ bool TImportForm::runDelete()
     return rebuild(RebuildMode::Delete);
 }
 
-std::string TImportForm::workingArchivePath() const
-{
-    return mEnv.workFile(workfile::kRebuild).toStdString();
-}
-
 bool TImportForm::rebuild(RebuildMode mode)
 {
-    RebuildReport report;
-    try {
-        NewEntry entry;
-        if (mode != RebuildMode::Delete)
-            entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);
-        report = rebuildArchiveToFile(mArchivePath.toStdString(), mode, mEntry, entry, workingArchivePath(), mStatus);
-    } catch (const Cancelled&) {
-        return false;
-    } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, errorText(e));
-        return false;
-    }
-    if (!report.emptiedEntries.empty()) {
-        QStringList numbers;
-        for (int n : report.emptiedEntries)
-            numbers << QString::number(n);
-        mServices.message(this, MessageKind::Warning,
-            QStringLiteral("These entries point outside the archive's data and were written empty: %1")
-                .arg(numbers.join(QStringLiteral(", "))));
-    }
-    saveLoop(mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle);
-    return true;
-}
-
-void TImportForm::saveLoop(const char* title)
-{
-    FileRequest request;
-    request.title = QString::fromLatin1(title);
-    request.filter = QString::fromLatin1(war::kFileFilter);
-    request.preset = mArchivePath;
-    request.confirmOverwrite = true;
-    for (;;) {
-        const auto chosen = mServices.saveFileName(this, request);
-        if (!chosen)
-            return;   // the rebuilt archive stays in the working file
-        try {
-            mReplaced = placeRebuiltArchive(workingArchivePath(), chosen->toStdString(), mArchivePath.toStdString());
-            mConfirmation = QStringLiteral("Archive saved as %1").arg(*chosen);
-            return;
-        } catch (const std::exception& e) {
-            mServices.message(this, MessageKind::Error, errorText(e));
-            request.preset = *chosen;
-        }
-    }
+    const RebuildOutcome outcome = rebuildAndSave(mServices, this, mEnv, mStatus, mArchivePath, mode, mEntry,
+        EdFilename->text(), CbCompress->isChecked(),
+        mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle);
+    mReplaced = outcome.replaced;
+    mConfirmation = outcome.confirmation;
+    return outcome.rebuilt;
 }
 
 } // namespace quarvane::ui

@@ -73,8 +73,6 @@ private:
     // Rebuilds into the working archive and runs the save loop; false when
     // the rebuild failed.
     bool rebuild(RebuildMode mode);
-    void saveLoop(const char* title);
-    std::string workingArchivePath() const;
 
     UiServices& mServices;
     Environment mEnv;
