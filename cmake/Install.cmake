@@ -19,14 +19,15 @@ set(linux_dir ${CMAKE_SOURCE_DIR}/data/linux)
 add_executable(quarvane-icon tools/RenderAppIcon.cpp)
 target_link_libraries(quarvane-icon PRIVATE quarvane_ui_common)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icons/256x256/apps/${QUARVANE_APP_ID}.png
-    COMMAND quarvane-icon ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quarvane-icon> ${CMAKE_BINARY_DIR}/icons
     DEPENDS quarvane-icon
     COMMENT "Drawing the program's icon")
 add_custom_target(quarvane_icons ALL DEPENDS ${CMAKE_BINARY_DIR}/icons/256x256/apps/${QUARVANE_APP_ID}.png)
 
-# The manual page of quarvane-cli, from its own help texts.
+# The manual page of quarvane-cli, from its own help texts. Both tools also
+# run in the sanitizer build, where Qt's own leaks at exit are not ours.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/quarvane-cli.1
-    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:quarvane-cli> -DOUTPUT=${CMAKE_BINARY_DIR}/quarvane-cli.1
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:quarvane-cli> -DOUTPUT=${CMAKE_BINARY_DIR}/quarvane-cli.1
         -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/MakeManPage.cmake
     DEPENDS quarvane-cli ${CMAKE_SOURCE_DIR}/cmake/MakeManPage.cmake
     COMMENT "Writing the manual page of quarvane-cli")
