@@ -1,6 +1,8 @@
 #include "archive/Settings.h"
 
+#include "base/File.h"
 #include "base/Ini.h"
+#include "base/ShippedFiles.h"
 #include "base/Text.h"
 
 
@@ -41,11 +43,26 @@ std::string inProgramDir(std::string_view programDir, std::string_view name)
     return path;
 }
 
+namespace {
+
+// A shipped file beside the program, or else in the installed data folder;
+// when neither exists, the name beside the program.
+std::string shippedFile(const std::string& programDir, std::string_view name)
+{
+    const std::string beside = inProgramDir(programDir, name);
+    if (fileExists(beside))
+        return beside;
+    const std::string found = findShippedFile(programDir, name);
+    return fileExists(found) ? found : beside;
+}
+
+} // namespace
+
 Settings defaultSettings(const std::string& programDir)
 {
     Settings s;
-    s.helpFile = inProgramDir(programDir, kDefaultHelpFileName);
-    s.knwFile = inProgramDir(programDir, kDefaultKnowledgeBaseName);
+    s.helpFile = shippedFile(programDir, kDefaultHelpFileName);
+    s.knwFile = shippedFile(programDir, kDefaultKnowledgeBaseName);
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
 
@@ -27,12 +28,12 @@ using namespace quarvane::ai;
 
 constexpr int kAiEntryNumber = 277;
 
-// The folder of the running program, where AIEd.ini and aidefs.inc lie.
-std::filesystem::path programFolder()
+// The folder the shipped aidefs.inc lies in: beside the program, else in
+// the installed data folder.
+std::string includeFolder()
 {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    const std::string found = findShippedFile(runningProgramDir(), kIncludeFileName);
+    return std::filesystem::path(found).parent_path().string();
 }
 
 void writeOutput(Session& s, const std::string& path, std::span<const std::uint8_t> bytes, const std::string& done)
@@ -57,7 +58,8 @@ void writeLines(Session& s, const std::string& path, const std::vector<std::stri
 // before it used, as the editor does.
 AiDefinitions loadDefinitions(Session& s)
 {
-    const std::string path = s.args.ai.ini.empty() ? (programFolder() / kAiIniFileName).string() : s.args.ai.ini;
+    const std::string path = s.args.ai.ini.empty()
+        ? userOrShippedFile(userConfigDir(), runningProgramDir(), kAiIniFileName) : s.args.ai.ini;
     LoadedDefinitions loaded;
     try {
         loaded = loadAiDefinitions(path);
@@ -208,7 +210,7 @@ int compile(Session& s)
     }
     const auto folder = std::filesystem::path(a.source).parent_path();
     const CompileOptions options{folder.empty() ? std::string(".") : folder.string(),
-        a.includeDir.empty() ? programFolder().string() : a.includeDir};
+        a.includeDir.empty() ? includeFolder() : a.includeDir};
     Bytes block;
     try {
         block = compileAiSource(splitLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())),

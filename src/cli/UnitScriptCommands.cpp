@@ -6,6 +6,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
 #include "unitscript/Move.h"
@@ -22,14 +23,12 @@ namespace {
 
 using namespace quarvane::unitscript;
 
-// Ed278.ini beside the executable, unless --ini names another.
+// The user's own Ed278.ini, else the shipped one, unless --ini names another.
 std::string iniPath(const UnitScriptArgs& a)
 {
     if (!a.ini.empty())
         return a.ini;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ((ec ? std::filesystem::current_path() : exe.parent_path()) / kConfigFileName).string();
+    return userOrShippedFile(userConfigDir(), runningProgramDir(), kConfigFileName);
 }
 
 UnitScript loadScript(const UnitScriptArgs& a, const EntrySource& source)

@@ -31,8 +31,22 @@ int main(int argc, char* argv[])
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1 && (arguments[1] == QLatin1String("--help") || arguments[1] == QLatin1String("-h"))) {
-        std::printf("Usage: quarvane [ARCHIVE]\nOpens ARCHIVE (a .war, .sud or .cud file) at start.\n");
+        std::printf("Usage: quarvane [ARCHIVE]\nOpens ARCHIVE (a .war, .sud or .cud file) at start.\n"
+                    "       quarvane --data-paths\nShows where the shipped knowledge base and help are found.\n");
         return 0;
+    }
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("--data-paths")) {
+        // What a start would find, for installers and their tests: fails
+        // when a shipped file is missing.
+        try {
+            const Settings found = defaultSettings(desktopEnvironment().programDir.toStdString());
+            std::printf("Knowledge base: %s\nHelp: %s\n", found.knwFile.c_str(), found.helpFile.c_str());
+            return QFileInfo::exists(QString::fromStdString(found.knwFile))
+                    && QFileInfo::exists(QString::fromStdString(found.helpFile)) ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
 
     auto splash = std::make_unique<TSplashForm>();

@@ -23,6 +23,7 @@ Environment desktopEnvironment()
 
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(configDir);
+    env.configDir = configDir;
     env.settingsFile = QDir(configDir).filePath(QString::fromUtf8(kSettingsFileName));
 
     // The runtime folder is private and emptied at logout; without one, the

@@ -14,6 +14,10 @@ namespace quarvane::ui {
 struct Environment {
     QString programDir;    // the shipped data: knowledge base, help pages
     QString settingsFile;  // "Quarvane.ini"
+    // The user's configuration folder, where the ini files the program
+    // writes into are kept as the user's own copies; empty (the window
+    // tests) writes them where they were read.
+    QString configDir;
     QString workDir;       // this program's own private working folder (mode 0700)
     // The folder behind workDir, removed when the last copy of the
     // environment goes (kept in debug mode); null in the window tests,

@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -118,7 +119,7 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy)
 } // namespace
 
 std::unique_ptr<TEd278Form> TEd278Form::create(UiServices& services, const QString& iniPath,
-    const QString& helpFile, QWidget* parent)
+    const QString& helpFile, QWidget* parent, const QString& writePath)
 {
     UnitScriptConfig config;
     try {
@@ -127,7 +128,9 @@ std::unique_ptr<TEd278Form> TEd278Form::create(UiServices& services, const QStri
         services.message(parent, MessageKind::Error, QString::fromStdString(e.what()));
         return nullptr;
     }
-    return std::make_unique<TEd278Form>(services, std::move(config), iniPath, helpFile, parent);
+    auto form = std::make_unique<TEd278Form>(services, std::move(config), iniPath, helpFile, parent);
+    form->mWritePath = writePath;
+    return form;
 }
 
 TEd278Form::TEd278Form(UiServices& services, UnitScriptConfig config, const QString& iniPath,
@@ -458,8 +461,13 @@ void TEd278Form::applySettings()
 void TEd278Form::writeSettings()
 {
     try {
-        const std::string path = mIniPath.toStdString();
-        IniFile ini = IniFile::load(path);
+        // The first write into a user's copy starts from the shipped file's
+        // whole text, so the copy keeps every unit's configuration.
+        const QString target = mWritePath.isEmpty() ? mIniPath : mWritePath;
+        const std::string path = target.toStdString();
+        if (target != mIniPath && !QFileInfo::exists(target))
+            QDir().mkpath(QFileInfo(target).absolutePath());
+        IniFile ini = IniFile::load(QFileInfo::exists(target) ? path : mIniPath.toStdString());
         ini.writeString(kSection, kKeyMaindat, DirectForm->EdMaindat->text().toStdString());
         ini.writeString(kSection, kKeyEntry, mFileName.toStdString());
         ini.writeBool(kSection, kKeyVerbose, CbVerbose->isChecked());
@@ -468,9 +476,10 @@ void TEd278Form::writeSettings()
         ini.writeBool(kSection, kKeySortByName1, RbSortByName1->isChecked());
         ini.writeBool(kSection, kKeyKeepSize, CbKeepSize->isChecked());
         ini.save(path);
+        mIniPath = target;
     } catch (const Error& e) {
         mServices.message(this, MessageKind::Warning, QString::fromLatin1(kSettingsNotSaved),
-            fileMessage(kErrorWriting, mIniPath, QString::fromStdString(e.what())));
+            fileMessage(kErrorWriting, mWritePath.isEmpty() ? mIniPath : mWritePath, QString::fromStdString(e.what())));
     }
 }
 

@@ -41,10 +41,12 @@ public:
 
     // Reads the editor's configuration from the Ed278.ini at iniPath. When
     // that fails, says why ("Error reading "<path>" : <reason>") and returns
-    // nothing: the editor does not open. Its settings are kept in the same
-    // file, section Environment.
+    // nothing: the editor does not open. Its settings are kept in section
+    // Environment of the file at writePath (empty: iniPath itself); the
+    // first write there starts from a copy of iniPath's whole text, and
+    // later reads take that copy.
     static std::unique_ptr<TEd278Form> create(UiServices& services, const QString& iniPath,
-        const QString& helpFile, QWidget* parent = nullptr);
+        const QString& helpFile, QWidget* parent = nullptr, const QString& writePath = {});
 
     TEd278Form(UiServices& services, unitscript::UnitScriptConfig config, const QString& iniPath,
         const QString& helpFile, QWidget* parent = nullptr);
@@ -167,6 +169,7 @@ private:
     UiServices& mServices;
     unitscript::UnitScriptConfig mConfig;
     QString mIniPath;
+    QString mWritePath;  // where the settings are saved; empty: mIniPath
     QString mHelpFile;
     std::optional<unitscript::UnitScript> mScript;
     unitscript::HandlerView mView;

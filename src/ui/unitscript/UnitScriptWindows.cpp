@@ -1,5 +1,6 @@
 #include "ui/unitscript/UnitScriptWindows.h"
 
+#include "base/ShippedFiles.h"
 #include "ui/common/Ed278ESave.h"
 #include "ui/common/EntryActions.h"
 #include "ui/common/Workspace.h"
@@ -14,10 +15,16 @@ namespace quarvane::ui {
 void registerUnitScriptWindows(ActionTable& table, Workspace& workspace)
 {
     table.add(Tool::SpeedEditor, [&ws = workspace] {
-        // The configuration lies beside the program; a user adjusts it to
-        // the game version they edit.
-        const QString ini = QDir(ws.environment().programDir).filePath(QString::fromLatin1(unitscript::kConfigFileName));
-        auto form = TEd278Form::create(ws.services(), ini, QString::fromStdString(ws.settings().helpFile), ws.window());
+        // The configuration ships with the program; a user adjusts it to
+        // the game version they edit. The user's own copy comes first, and
+        // the editor's settings go into that copy, made on the first write,
+        // never into the shipped file.
+        const Environment& env = ws.environment();
+        const QString ini = QString::fromStdString(userOrShippedFile(
+            env.configDir.toStdString(), env.programDir.toStdString(), unitscript::kConfigFileName));
+        const QString userIni = env.configDir.isEmpty()
+            ? ini : QDir(env.configDir).filePath(QString::fromLatin1(unitscript::kConfigFileName));
+        auto form = TEd278Form::create(ws.services(), ini, QString::fromStdString(ws.settings().helpFile), ws.window(), userIni);
         if (!form)
             return;
         // Until the editor remembers a maindat.war of its own, the direct
