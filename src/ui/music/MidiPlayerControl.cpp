@@ -61,7 +61,7 @@ void MidiPlayerControl::playEntry(const TWarEntry& entry)
     if (temp.isEmpty())
         return;
     const QString midi = ws.environment().workFile(workfile::kMidi);
-    try {
+    runStep([&] {
         {
             const StatusScope converting(ws.status(), kConvertingMidi);
             if (mPlayer)
@@ -72,20 +72,20 @@ void MidiPlayerControl::playEntry(const TWarEntry& entry)
         ensurePlayer();
         mPlayer->open(midi.toStdString());
         mPlayer->play();
-    } catch (const std::exception& e) {
-        updateButtons();
-        ws.showError(e);
-        return;
-    }
-    updateButtons();
+    });
 }
 
 void MidiPlayerControl::play()
 {
     if (!mPlayer)
         return;
+    runStep([this] { mPlayer->play(); });
+}
+
+void MidiPlayerControl::runStep(const std::function<void()>& step)
+{
     try {
-        mPlayer->play();
+        step();
     } catch (const std::exception& e) {
         updateButtons();
         ws.showError(e);

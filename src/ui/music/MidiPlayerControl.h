@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace quarvane {
@@ -50,6 +51,9 @@ private:
     void attachButtons();
     void updateButtons();
     void ensurePlayer();
+    // Runs a step of the player; the buttons then follow the state it left,
+    // and a failure is shown after them.
+    void runStep(const std::function<void()>& step);
 
     Workspace& ws;
     std::unique_ptr<music::MidiPlayer> mPlayer;
