@@ -1,0 +1,2 @@
+#pragma once
+// PUD maps: the chunk container and the map model.
