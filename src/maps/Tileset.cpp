@@ -222,6 +222,8 @@ std::vector<CodeEntry> codeTable(const Tileset& tileset)
 Tileset unpackTileset(const Tileset& tileset)
 {
     const int n = tileset.megatileCount();
+    if (n > kMaxUnpackedMegatiles)
+        throw Error(format("The tileset has %d megatiles; its unpacked form holds at most %d.", n, kMaxUnpackedMegatiles));
     Tileset out;
     out.palette = tileset.palette;
     out.groups = tileset.groups;

@@ -50,6 +50,9 @@ constexpr std::size_t kGroupWordOffset = 40;      // a uint16 carried through
 constexpr int kFullGroupCount = 158;              // groups 0x00..0x9D
 constexpr int kMaskMegatiles = 16;
 constexpr std::size_t kMaskBytes = kMaskMegatiles * kMegatilePixels;   // 16384
+// The unpacked form numbers minitile i of megatile k as 16k + i in a 16-bit
+// reference, so it holds at most this many megatiles.
+constexpr int kMaxUnpackedMegatiles = 1024;
 constexpr int kMaskMinitileSlots = static_cast<int>(kMaskBytes / kMinitileSize);   // 256
 
 // Minitile references.
@@ -180,7 +183,8 @@ std::vector<CodeEntry> codeTable(const Tileset& tileset);
 // The unpacked form: megatile k ≥ 16 uses minitiles 16k..16k+15 unmirrored
 // (references 64k + 4i), so part 2 holds 1024 bytes per megatile; the
 // first 512 bytes of part 1 and 16384 bytes of part 2 stay. Composing any
-// megatile gives the same pixels as before.
+// megatile gives the same pixels as before. Throws Error for a tileset of
+// more than 1024 megatiles, which the unpacked form cannot number.
 Tileset unpackTileset(const Tileset& tileset);
 
 // Writes the tiles picture: an 8-bit BMP 32 pixels wide, megatile k at rows
