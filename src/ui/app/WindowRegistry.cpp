@@ -1,5 +1,6 @@
 #include "ui/app/WindowRegistry.h"
 
+#include "ui/ai/AiWindows.h"
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/campaign/CampaignWindows.h"
 #include "ui/music/MusicWindows.h"
@@ -15,6 +16,7 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
+    registerAiWindows(table, workspace);
 }
 
 } // namespace quarvane::ui

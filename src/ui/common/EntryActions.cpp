@@ -115,4 +115,17 @@ void ActionTable::run(Tool tool) const
         it->second();
 }
 
+void ActionTable::setPudPlayersDialog(std::function<void(QWidget*)> open)
+{
+    if (mPudPlayers)
+        throw std::logic_error("the PUD player settings registered twice");
+    mPudPlayers = std::move(open);
+}
+
+void ActionTable::openPudPlayersDialog(QWidget* parent) const
+{
+    if (mPudPlayers)
+        mPudPlayers(parent);
+}
+
 } // namespace quarvane::ui

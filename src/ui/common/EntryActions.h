@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+class QWidget;
+
 namespace quarvane {
 struct TWarEntry;
 }
@@ -110,10 +112,19 @@ public:
     void run(EntryAction action, const TWarEntry& entry) const;
     void run(Tool tool) const;
 
+    // The PUD player settings dialog, which the AI editor opens modally
+    // over its own window (it is no tool of the menu). Registering a
+    // second is a programming error.
+    void setPudPlayersDialog(std::function<void(QWidget* parent)> open);
+    bool hasPudPlayersDialog() const { return static_cast<bool>(mPudPlayers); }
+    // Opens it; does nothing when nobody registered it.
+    void openPudPlayersDialog(QWidget* parent) const;
+
 private:
     std::map<EntryAction, EntryHandler> mEntries;
     std::map<Tool, ToolHandler> mTools;
     std::map<EntryType, ExtractConversion> mConversions;
+    std::function<void(QWidget*)> mPudPlayers;
 };
 
 } // namespace quarvane::ui
