@@ -242,14 +242,14 @@ void DemoSlots::put(int number, Slot slot)
 std::vector<std::uint8_t> makeDemoArchive()
 {
     DemoSlots slots;
-    slots.put(2, stored(chimeSound()));
-    slots.put(3, compressed(demoMap()));
-    slots.put(7, stored(taggedStub("SMK2")));
-    slots.put(8, std::nullopt);
+    slots.put(kChimeEntry, stored(chimeSound()));
+    slots.put(kTinyMapEntry, compressed(demoMap()));
+    slots.put(kSmackerEntry, stored(taggedStub("SMK2")));
+    slots.put(kEmptyEntry, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
-    slots.put(9, Bytes{'Q', 'V'});
-    slots.put(11, compressed(longText()));
-    slots.put(12, stored(nestedArchive()));
+    slots.put(kHeaderlessEntry, Bytes{'Q', 'V'});
+    slots.put(kLongTextEntry, compressed(longText()));
+    slots.put(kNestedArchiveEntry, stored(nestedArchive()));
     addImageEntries(slots);
     addSpriteEntries(slots);
     addMusicEntries(slots);

@@ -36,6 +36,20 @@ private:
     std::vector<Slot> slots_;
 };
 
+// The demo archive is laid out like the game's main archive: the entries
+// of the kinds that archive holds sit where it keeps them (tilesets at
+// 2–5, 10–13, 18–21 and 438–441, unit sprites from 33 on, maps from 192
+// on, the title picture and its palette at 299 and 300 …), and the kinds it
+// does not hold come after its last entry. The numbers of the entries put
+// here; each subsystem's file names its own.
+constexpr int kEmptyEntry = 9;            // a slot without data
+constexpr int kHeaderlessEntry = 17;      // two bytes without an entry header
+constexpr int kTinyMapEntry = 251;        // a map of header chunks only
+constexpr int kSmackerEntry = 430;
+constexpr int kChimeEntry = 432;
+constexpr int kLongTextEntry = 481;
+constexpr int kNestedArchiveEntry = 482;
+
 // The archive id of the demo archive and of the archive nested in it.
 constexpr std::uint32_t kArchiveId = 0x19;
 

@@ -49,11 +49,11 @@ constexpr std::uint8_t shade(Ramp ramp, int k)
 } // namespace colors
 
 // The entry numbers this file puts.
-constexpr int kPaletteEntry = 0;
-constexpr int kRingsEntry = 1;
-constexpr int kFontEntry = 5;
-constexpr int kCursorEntry = 10;
-constexpr int kTitleEntry = 13;
+constexpr int kPaletteEntry = 300;
+constexpr int kRingsEntry = 287;
+constexpr int kFontEntry = 281;
+constexpr int kCursorEntry = 301;
+constexpr int kTitleEntry = 299;
 
 // The contents, for the tests.
 Bytes demoPalette();          // 768 bytes, archive scale

@@ -7,8 +7,8 @@
 namespace quarvane::demo {
 
 // The entry numbers of the tunes.
-constexpr int kMarchEntry = 6;
-constexpr int kCalmPieceEntry = 40;
+constexpr int kMarchEntry = 413;
+constexpr int kCalmPieceEntry = 428;
 
 // A march for trumpet, horns, tuba and drums, with a glockenspiel joining
 // on the repeat, which is played faster.

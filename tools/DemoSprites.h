@@ -14,12 +14,12 @@
 namespace quarvane::demo {
 
 // The entry numbers this file puts.
-constexpr int kIconsEntry = 20;         // GFU: icon sheet, plain rows
-constexpr int kFootmanEntry = 21;       // GFX: footman, encoded rows
-constexpr int kPeasantEntry = 22;       // GFX: peasant
-constexpr int kFarmEntry = 23;          // GFX: farm
-constexpr int kAlphaFootmanEntry = 24;  // GFA: footman, alpha layout
-constexpr int kAlphaIconsEntry = 25;    // GUA: icon sheet, alpha layout
+constexpr int kIconsEntry = 187;        // GFU: icon sheet, plain rows
+constexpr int kFootmanEntry = 45;       // GFX: footman, encoded rows
+constexpr int kPeasantEntry = 47;       // GFX: peasant
+constexpr int kFarmEntry = 92;          // GFX: farm
+constexpr int kAlphaFootmanEntry = 483;  // GFA: footman, alpha layout
+constexpr int kAlphaIconsEntry = 484;    // GUA: icon sheet, alpha layout
 
 // The sizes of the game's icons and of the demo's unit cells.
 constexpr int kIconWidth = 46;

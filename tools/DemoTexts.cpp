@@ -9,7 +9,7 @@ namespace quarvane::demo {
 
 namespace {
 
-constexpr int kTextEntry = 4;
+constexpr int kTextEntry = 480;
 
 // Written in the editor's display form: control words in angle brackets,
 // the game's code-page letters as the characters the editor shows.

@@ -39,29 +39,29 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
-    {0, EntryType::Pal, Expected::Stored},
-    {1, EntryType::Img, Expected::Compressed},
-    {2, EntryType::Wav, Expected::Stored},
-    {3, EntryType::Pud, Expected::Compressed},
-    {4, EntryType::Unknown, Expected::Stored},
-    {5, EntryType::Fnt, Expected::Stored},
-    {6, EntryType::Xmi, Expected::Stored},
-    {7, EntryType::Smk, Expected::Stored},
-    {8, EntryType::Unknown, Expected::NoData},
-    {9, EntryType::Unknown, Expected::Headerless},
-    {10, EntryType::Crs, Expected::Stored},
-    {11, EntryType::Unknown, Expected::Compressed},
-    {12, EntryType::War, Expected::Stored},
-    {13, EntryType::Img, Expected::Compressed},
-    {20, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
-    {21, EntryType::Unknown, Expected::Compressed},
-    {22, EntryType::Unknown, Expected::Stored},
-    {23, EntryType::Unknown, Expected::Compressed},
-    {24, EntryType::Unknown, Expected::Stored},
-    {25, EntryType::Unknown, Expected::Compressed},
-    {40, EntryType::Xmi, Expected::Stored},
+    {9, EntryType::Unknown, Expected::NoData},
+    {17, EntryType::Unknown, Expected::Headerless},
+    {45, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
+    {47, EntryType::Unknown, Expected::Stored},
+    {92, EntryType::Unknown, Expected::Compressed},
+    {187, EntryType::Unknown, Expected::Compressed},
+    {251, EntryType::Pud, Expected::Compressed},
     {277, EntryType::Unknown, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},
+    {281, EntryType::Fnt, Expected::Stored},
+    {287, EntryType::Img, Expected::Compressed},
+    {299, EntryType::Img, Expected::Compressed},
+    {300, EntryType::Pal, Expected::Stored},
+    {301, EntryType::Crs, Expected::Stored},
+    {413, EntryType::Xmi, Expected::Stored},
+    {428, EntryType::Xmi, Expected::Stored},
+    {430, EntryType::Smk, Expected::Stored},
+    {432, EntryType::Wav, Expected::Stored},
+    {480, EntryType::Unknown, Expected::Stored},
+    {481, EntryType::Unknown, Expected::Compressed},
+    {482, EntryType::War, Expected::Stored},
+    {483, EntryType::Unknown, Expected::Stored},
+    {484, EntryType::Unknown, Expected::Compressed},
 };
 // Numbers between the listed ones are slots without data.
 constexpr std::size_t kEntryCount = [] {
@@ -128,8 +128,8 @@ TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
             EXPECT_FALSE(entry(n).hasData()) << "entry " << n;
         }
     // The two header-less bytes end exactly where the next entry starts.
-    EXPECT_EQ(entry(9).storedSize, 2);
-    EXPECT_EQ(entry(9).offset + 2, entry(10).offset);
+    EXPECT_EQ(entry(demo::kHeaderlessEntry).storedSize, 2);
+    EXPECT_EQ(entry(demo::kHeaderlessEntry).offset + 2, entry(45).offset);
 }
 
 TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
@@ -147,16 +147,16 @@ TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
 
 TEST_F(DemoArchiveTest, CompressedPictureAndTextTakeLessRoomThanTheirContent)
 {
-    for (const int n : {1, 11, 13}) {
+    for (const int n : {287, 481, 299}) {
         EXPECT_LT(entry(n).storedSize * 2, entry(n).unpackedSize) << "entry " << n;
     }
-    EXPECT_GE(content(11).size(), 3000u);
-    EXPECT_EQ(textOf(content(11)).substr(0, 22), "Quarvane demo archive.");
+    EXPECT_GE(content(481).size(), 3000u);
+    EXPECT_EQ(textOf(content(481)).substr(0, 22), "Quarvane demo archive.");
 }
 
 TEST_F(DemoArchiveTest, PaletteHasManyColoursWithinTheSixBitRange)
 {
-    const Bytes pal = content(0);
+    const Bytes pal = content(300);
     ASSERT_EQ(pal.size(), 768u);
     EXPECT_EQ(*std::min_element(pal.begin(), pal.end()), 0);
     EXPECT_EQ(*std::max_element(pal.begin(), pal.end()), 63) << "components run from 0 to 63, not to 255";
@@ -168,7 +168,7 @@ TEST_F(DemoArchiveTest, PaletteHasManyColoursWithinTheSixBitRange)
 
 TEST_F(DemoArchiveTest, PictureIs96By64AndDrawsWithManyColours)
 {
-    const Bytes img = content(1);
+    const Bytes img = content(287);
     ByteReader in(img);
     EXPECT_EQ(in.u16le(), 96);
     EXPECT_EQ(in.u16le(), 64);
@@ -179,7 +179,7 @@ TEST_F(DemoArchiveTest, PictureIs96By64AndDrawsWithManyColours)
 
 TEST_F(DemoArchiveTest, SoundIsShortEightBitMonoPcmThatStartsAndEndsSilent)
 {
-    const Bytes wav = content(2);
+    const Bytes wav = content(432);
     ByteReader in(wav);
     EXPECT_EQ(textOf(in.bytes(4)), "RIFF");
     EXPECT_EQ(in.u32le(), wav.size() - 8);
@@ -209,7 +209,7 @@ TEST_F(DemoArchiveTest, SoundIsShortEightBitMonoPcmThatStartsAndEndsSilent)
 
 TEST_F(DemoArchiveTest, MapHasTypeVersionAndDescriptionChunks)
 {
-    const Bytes pud = content(3);
+    const Bytes pud = content(251);
     ByteReader in(pud);
     EXPECT_EQ(textOf(in.bytes(4)), "TYPE");
     ASSERT_EQ(in.u32le(), 10u);
@@ -226,7 +226,7 @@ TEST_F(DemoArchiveTest, MapHasTypeVersionAndDescriptionChunks)
 
 TEST_F(DemoArchiveTest, TextTableOffsetsPointAtConsecutiveTerminatedTexts)
 {
-    const Bytes table = content(4);
+    const Bytes table = content(480);
     ByteReader in(table);
     const std::uint16_t count = in.u16le();
     ASSERT_GE(count, 2);
@@ -254,7 +254,7 @@ TEST_F(DemoArchiveTest, TextTableOffsetsPointAtConsecutiveTerminatedTexts)
 
 TEST_F(DemoArchiveTest, CursorIsAnArrowWithItsHotSpotOnIt)
 {
-    const Bytes crs = content(10);
+    const Bytes crs = content(301);
     ByteReader in(crs);
     const std::uint16_t hotX = in.u16le();
     const std::uint16_t hotY = in.u16le();
@@ -321,7 +321,7 @@ TuneSummary summarise(const Bytes& xmi)
 
 TEST_F(DemoArchiveTest, MusicEntriesAreTunesForSeveralInstruments)
 {
-    for (const int n : {6, 40}) {
+    for (const int n : {413, 428}) {
         SCOPED_TRACE("entry " + std::to_string(n));
         const TuneSummary tune = summarise(content(n));
         EXPECT_GE(tune.notes, 100);
@@ -335,7 +335,7 @@ TEST_F(DemoArchiveTest, MusicEntriesAreTunesForSeveralInstruments)
 
 TEST_F(DemoArchiveTest, NestedArchiveOpensWithTwoStoredTexts)
 {
-    test::writeFile(dir.file("nested.war"), content(12));
+    test::writeFile(dir.file("nested.war"), content(482));
     WarArchive nested;
     nested.open(dir.file("nested.war"));
     ASSERT_EQ(nested.entries().size(), 2u);
@@ -360,25 +360,26 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     EXPECT_EQ(report.sections.at(*report.appliedSection), "demo.war");
     EXPECT_FALSE(report.unknownCodes);
 
-    constexpr EntryType kNamed[] = {EntryType::Pal, EntryType::Img, EntryType::Wav, EntryType::Pud, EntryType::Str,
-        EntryType::Fnt, EntryType::Xmi, EntryType::Smk, EntryType::Cmt, EntryType::Cmt, EntryType::Crs,
-        EntryType::Cmt};
-    for (int n = 0; n < static_cast<int>(std::size(kNamed)); ++n) {
+    constexpr std::pair<int, EntryType> kNamed[] = {{300, EntryType::Pal}, {287, EntryType::Img},
+        {432, EntryType::Wav}, {251, EntryType::Pud}, {480, EntryType::Str}, {281, EntryType::Fnt},
+        {413, EntryType::Xmi}, {430, EntryType::Smk}, {9, EntryType::Cmt}, {17, EntryType::Cmt},
+        {301, EntryType::Crs}, {481, EntryType::Cmt}};
+    for (const auto& [n, kind] : kNamed) {
         const TWarEntry& e = entry(n);
         SCOPED_TRACE("entry " + std::to_string(n));
-        EXPECT_EQ(e.kind, kNamed[n]);
+        EXPECT_EQ(e.kind, kind);
         EXPECT_FALSE(e.description.empty());
         EXPECT_NE(e.description, e.guessDescription);
     }
-    EXPECT_EQ(entry(40).kind, EntryType::Xmi);
-    EXPECT_NE(entry(40).description, entry(40).guessDescription);
-    EXPECT_EQ(entry(13).kind, EntryType::Img);
-    constexpr std::pair<int, EntryType> kSprites[] = {{20, EntryType::Gfu}, {21, EntryType::Gfx},
-        {22, EntryType::Gfx}, {23, EntryType::Gfx}, {24, EntryType::Gfa}, {25, EntryType::Gua}};
+    EXPECT_EQ(entry(428).kind, EntryType::Xmi);
+    EXPECT_NE(entry(428).description, entry(428).guessDescription);
+    EXPECT_EQ(entry(299).kind, EntryType::Img);
+    constexpr std::pair<int, EntryType> kSprites[] = {{187, EntryType::Gfu}, {45, EntryType::Gfx},
+        {47, EntryType::Gfx}, {92, EntryType::Gfx}, {483, EntryType::Gfa}, {484, EntryType::Gua}};
     for (const auto& [n, kind] : kSprites)
         EXPECT_EQ(entry(n).kind, kind) << "entry " << n;
     // The pictures point at the demo palette.
-    for (const int n : {1, 10, 13, 20, 21, 22, 23, 24, 25}) {
+    for (const int n : {287, 299, 301, 187, 45, 47, 92, 483, 484}) {
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
     }
@@ -387,8 +388,8 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     EXPECT_EQ(entry(277).kind, EntryType::Cmt);
     EXPECT_NE(entry(277).description.find("AIs"), std::string::npos);
     // No code names a nested archive, so entry 12 keeps what was detected.
-    EXPECT_EQ(entry(12).kind, EntryType::War);
-    EXPECT_EQ(entry(12).description, entry(12).guessDescription);
+    EXPECT_EQ(entry(482).kind, EntryType::War);
+    EXPECT_EQ(entry(482).description, entry(482).guessDescription);
 }
 
 // The speed editor opens the unit scripts with the Ed278.ini the program

@@ -85,7 +85,7 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
     EXPECT_EQ(readFile(dir.file("tune.mid")), tune);
 }
 
-// The demo archive's march (entry 6): extracted as a MIDI file alone, and
+// The demo archive's march (entry 413): extracted as a MIDI file alone, and
 // with every other music entry by extract --all --convert.
 TEST_F(MusicCliTest, ExtractConvertsMusicEntriesToMidi)
 {
@@ -94,21 +94,21 @@ TEST_F(MusicCliTest, ExtractConvertsMusicEntriesToMidi)
     WarArchive opened;
     opened.open(archive);
     File file = File::open(archive, FileMode::Read);
-    const auto& march = opened.entries().at(6);
+    const auto& march = opened.entries().at(413);
     const Bytes expected = music::convertXmiEntryToMidi(readEntry(file, march, march.isCompressed()));
 
-    const auto one = runCli({"extract", archive, "6", "-o", dir.file("march.mid"), "--as", "mid"});
+    const auto one = runCli({"extract", archive, "413", "-o", dir.file("march.mid"), "--as", "mid"});
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, "Converted entry #6 to " + inQuotes(dir.file("march.mid")) + " (mid)\n");
+    EXPECT_EQ(one.out, "Converted entry #413 to " + inQuotes(dir.file("march.mid")) + " (mid)\n");
     EXPECT_EQ(readFile(dir.file("march.mid")), expected);
-    const auto notMusic = runCli({"extract", archive, "2", "-o", dir.file("x.mid"), "--as", "mid"});
-    EXPECT_EQ(notMusic.err, "Error: Entry #2 (WAV) cannot be converted to mid\n");
+    const auto notMusic = runCli({"extract", archive, "432", "-o", dir.file("x.mid"), "--as", "mid"});
+    EXPECT_EQ(notMusic.err, "Error: Entry #432 (WAV) cannot be converted to mid\n");
 
     const auto all = runCli({"extract", archive, "--all", "-o", dir.file("all"), "--convert"});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_NE(all.out.find(", 2 music;"), std::string::npos) << all.out;
-    EXPECT_EQ(readFile(dir.file("all/6.mid")), expected);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("all/40.mid")));
+    EXPECT_EQ(readFile(dir.file("all/413.mid")), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("all/428.mid")));
 }
 
 TEST_F(MusicCliTest, PlayRendersMidiAndXmiToWav)

@@ -465,12 +465,12 @@ void Ed278Test::failedLoadHoldsNoEntry()
         rig.loadFile();
     }
 
-    // A damaged entry straight from an archive (here the palette of entry 0)
+    // A damaged entry straight from an archive (here the palette of entry 300)
     // is refused, and the entry held stays.
     rig.services.dialogs.push_back([&rig](QDialog& d) {
         auto& direct = static_cast<TEd278ESaveForm&>(d);
         direct.EdMaindat->setText(rig.archive);
-        direct.EdEntry->setText(QStringLiteral("0"));
+        direct.EdEntry->setText(QStringLiteral("300"));
         direct.BtLoad->click();
         return direct.result();
     });
