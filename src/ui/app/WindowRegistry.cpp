@@ -3,6 +3,7 @@
 #include "ui/ai/AiWindows.h"
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/campaign/CampaignWindows.h"
+#include "ui/maps/MapWindows.h"
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
@@ -17,6 +18,7 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
     registerAiWindows(table, workspace);
+    registerMapWindows(table, workspace);
 }
 
 } // namespace quarvane::ui
