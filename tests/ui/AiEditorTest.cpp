@@ -432,7 +432,16 @@ void AiEditorTest::compileErrorMovesTheCursor()
     QTextCursor cursor = f.SourceMemo->textCursor();
     cursor.insertText(QStringLiteral("\tVAR 13 = 5"));
     QCOMPARE(f.LbSrcFile->text(), QStringLiteral("* unnamed"));
-    f.BtCompile->click();
+    // Ctrl+C copies inside the memo and compiles elsewhere.
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.SourceMemo->setFocus();
+    f.SourceMemo->selectAll();
+    QTest::keyClick(f.SourceMemo, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(f.compiled().empty());
+    f.Pages->setCurrentIndex(0);
+    f.RbHuman->setFocus();
+    QTest::keyClick(f.RbHuman, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(rig.services.messages().size(), qsizetype(1));
     QCOMPARE(f.ComboAINames->count(), 1);
     QCOMPARE(f.selectedSlot(), ai::kCompiledSlot);
