@@ -11,6 +11,7 @@
 #include "support/UiTestSupport.h"
 #include "ai/AiEntry.h"
 #include "ai/AiListing.h"
+#include "archive/DirectIO.h"
 #include "base/ByteReader.h"
 #include "base/Ini.h"
 #include "ui/ai/AIEd.h"
@@ -270,6 +271,16 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
     QCOMPARE(f.StatusPanel0->text(), QStringLiteral("Entry #277: %1 bytes").arg(original.size() - 3));
     QVERIFY(rig.services.allAnswered());
     QVERIFY2(rig.services.messages().isEmpty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
+
+    // And straight into the archive's entry, which has room for it.
+    rig.services.dialogs.push_back([&rig](QDialog& d) {
+        auto& direct = static_cast<TEd278ESaveForm&>(d);
+        direct.EdMaindat->setText(rig.archive);
+        direct.BtSave->click();
+        return direct.result();
+    });
+    f.BtDirectSave->click();
+    QVERIFY(directLoad(rig.archive.toStdString(), 277) == *f.entry());
 
     // Every other AI does what it did; the passive one sleeps 1500.
     const auto before = sourcesOf(original);
