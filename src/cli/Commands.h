@@ -4,6 +4,7 @@
 
 #include "archive/WarArchive.h"
 #include "cli/AiCommands.h"
+#include "cli/PudCommands.h"
 #include "cli/TextCommands.h"
 #include "cli/UnitScriptCommands.h"
 
@@ -49,6 +50,7 @@ struct Args {
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
     AiArgs ai;
     TextArgs text;
+    PudArgs pud;
 };
 
 // The common arguments a command takes. They are added to the command line

@@ -272,6 +272,17 @@ int extractAs(Session& s)
     return 0;
 }
 
+// A map entry's picture, beside its raw file; a map that does not draw is
+// still stored.
+void renderMapBeside(Session& s, const TWarEntry& entry, File& archiveFile, const std::string& path)
+{
+    try {
+        renderMapEntry(s.archive, entry, archiveFile, path);
+    } catch (const Error& e) {
+        s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, e.what());
+    }
+}
+
 // Every entry with data: converted where its kind converts (with the kind's
 // usual format), stored as it is otherwise or when the conversion fails.
 int extractAllConverted(Session& s)
@@ -300,6 +311,8 @@ int extractAllConverted(Session& s)
                 s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
             }
         }
+        if (entry.kind == EntryType::Pud)
+            renderMapBeside(s, entry, archiveFile, (dir / (std::to_string(entry.number) + ".png")).string());
         if (const EntryConverter* converter = converterFor(entry.kind)) {
             const std::string name = std::to_string(entry.number) + convertFormatExtension(converter->defaultFormat);
             try {

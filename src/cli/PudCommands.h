@@ -1,0 +1,37 @@
+// The "pud" commands: a map's facts, its picture and minimap, its player
+// settings; and the picture of a map entry that `extract --all --convert`
+// writes beside the entry's raw file.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarvane {
+class File;
+class WarArchive;
+struct TWarEntry;
+} // namespace quarvane
+
+namespace quarvane::cli {
+
+struct Command;
+
+// What the pud commands take besides the common arguments.
+struct PudArgs {
+    std::string archive;            // render: --archive, the source of tilesets and sprites
+    std::string minimap;            // render: --minimap OUT
+    bool noUnits = false;
+    bool unitBlocks = false;
+    std::vector<std::string> sets;  // players: --set P=RACE,CONTROLLER,AI
+};
+
+std::span<const Command> pudCommands();
+
+// Draws the map held in entry of archive (tilesets and sprites from the
+// same archive) into outputPath (.png: indexed PNG, else BMP). Throws Error.
+void renderMapEntry(const WarArchive& archive, const TWarEntry& entry, File& archiveFile,
+    const std::string& outputPath);
+
+} // namespace quarvane::cli

@@ -1,0 +1,279 @@
+#include "maps/Pack.h"
+
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Text.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace quarvane {
+
+namespace {
+
+using namespace tileset;
+
+constexpr int kFactorCount = 5;
+constexpr int kMaxRefMinitile = 0xFFFF >> kRefNumberShift;   // the highest minitile a reference can name
+constexpr int kMaxNewMinitiles = kMaxRefMinitile + 1 - kMaskMinitileSlots;
+
+constexpr const char* kGroupBeyondMegatiles = "Tile group %d names megatile %d; the tileset has %d megatiles.";
+constexpr const char* kRefBeyondMinitiles =
+    "Megatile %d refers to minitile %d; the Map Minitiles hold %d minitiles.";
+constexpr const char* kTooManyMinitiles =
+    "The tileset uses more than %d different minitiles; a tileset can refer to no more beside the masks.";
+
+// One distinct minitile reference of the megatiles being packed.
+struct Minitile {
+    std::uint16_t oldRef = 0;
+    int uses = 0;
+    std::uint16_t newRef = 0;
+    int code = 0;
+};
+
+void storeU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::span<const std::uint8_t, kMinitileSize> pixelsOf(const Tileset& t, std::uint16_t ref)
+{
+    return std::span<const std::uint8_t, kMinitileSize>(
+        t.minitiles.data() + static_cast<std::size_t>(ref & kRefNumberMask) * kRefByteFactor, kMinitileSize);
+}
+
+// The mirroring under which b shows a's pixels, tried in the order of the
+// factors up to factor; nullopt when none holds.
+std::optional<std::uint16_t> mirroringBetween(std::span<const std::uint8_t, kMinitileSize> a,
+    std::span<const std::uint8_t, kMinitileSize> b, PackFactor factor)
+{
+    constexpr int s = kMinitileSide;
+    if (factor >= PackFactor::Low && std::equal(a.begin(), a.end(), b.begin()))
+        return std::uint16_t{0};
+    if (factor >= PackFactor::Medium) {
+        bool holds = true;
+        for (int j = 0; j < s && holds; ++j)
+            holds = std::equal(b.begin() + j * s, b.begin() + (j + 1) * s, a.begin() + (s - 1 - j) * s);
+        if (holds)
+            return kMirrorUpsideDown;
+    }
+    if (factor >= PackFactor::High) {
+        bool holds = true;
+        for (int j = 0; j < s && holds; ++j)
+            holds = std::equal(b.begin() + j * s, b.begin() + (j + 1) * s,
+                std::make_reverse_iterator(a.begin() + (j + 1) * s));
+        if (holds)
+            return kMirrorLeftRight;
+    }
+    if (factor >= PackFactor::Maximum && std::equal(b.begin(), b.end(), a.rbegin()))
+        return kMirrorBoth;
+    return std::nullopt;
+}
+
+int percentOf(std::size_t done, std::size_t total)
+{
+    return total > 0 ? static_cast<int>(done * 100 / total) : 100;
+}
+
+// The packing itself; PackTileset adds the "Aborted" status to a cancel.
+PackedTileset packParts(const Tileset& t, const PackOptions& options, PackMonitor& monitor)
+{
+    const int n = t.megatileCount();
+    PackCounts counts;
+    counts.megatiles = counts.megatilesAtStart = n - kMaskMegatiles;
+    counts.minitiles = counts.minitilesAtStart = static_cast<int>((t.minitiles.size() - kMaskBytes) / kMinitileSize);
+    counts.size = counts.sizeAtStart = t.minitiles.size();
+    monitor.showCounts(counts);
+
+    PackedTileset out;
+    out.groups = t.groups;
+    int m = n - kMaskMegatiles;
+    if (options.removeUnused) {
+        monitor.setStatus(pack::kCountingUnused);
+        std::map<std::uint16_t, std::uint16_t> renumbered;   // old megatile → new, ascending
+        for (int g = 0; g < t.groupCount(); ++g)
+            for (int v = 0; v < kVariants; ++v)
+                if (const std::uint16_t w = t.variantMegatile(g, v); w != 0) {
+                    if (w >= n)
+                        throw Error(format(kGroupBeyondMegatiles, g, w, n));
+                    renumbered.emplace(w, 0);
+                }
+        m = static_cast<int>(renumbered.size());
+        counts.megatiles = m;
+        monitor.showCounts(counts);
+        monitor.breathe();
+
+        int next = kMaskMegatiles;
+        for (auto& [old, fresh] : renumbered)
+            fresh = static_cast<std::uint16_t>(next++);
+
+        monitor.setStatus(pack::kRemovingUnused);
+        for (std::size_t pos = 0; pos + kGroupExtraOffset <= out.groups.size(); pos += kGroupSize)
+            for (int v = 0; v < kVariants; ++v) {
+                std::uint8_t* word = out.groups.data() + pos + 2 * static_cast<std::size_t>(v);
+                if (const std::uint16_t w = loadU16le(word); w != 0)
+                    storeU16(word, renumbered.at(w));
+            }
+        monitor.breathe();
+
+        monitor.setStatus(pack::kBuildingTempMapping);
+        out.miniMapping.assign(static_cast<std::size_t>(m + kMaskMegatiles) * kMegatileRecordSize, 0);
+        std::copy_n(t.miniMapping.begin(), kMaskMegatiles * kMegatileRecordSize, out.miniMapping.begin());
+        for (const auto& [old, fresh] : renumbered)
+            std::copy_n(t.miniMapping.begin() + static_cast<std::ptrdiff_t>(old * kMegatileRecordSize),
+                kMegatileRecordSize, out.miniMapping.begin() + static_cast<std::ptrdiff_t>(fresh * kMegatileRecordSize));
+        monitor.breathe();
+    } else {
+        out.miniMapping = t.miniMapping;
+    }
+
+    monitor.setStatus(pack::kCountingMinitiles);
+    std::map<std::uint16_t, int> uses;
+    const int minitileCount = t.minitileCount();
+    for (int k = kMaskMegatiles; k < m + kMaskMegatiles; ++k)
+        for (int i = 0; i < kRefsPerMegatile; ++i) {
+            const std::uint16_t r = loadU16le(out.miniMapping.data() + static_cast<std::size_t>(k) * kMegatileRecordSize + 2 * i);
+            if (r == 0)
+                continue;
+            if ((r & kMirrorMask) != 0)
+                throw Error(pack::kAlreadyPacked);
+            if ((r >> kRefNumberShift) >= minitileCount)
+                throw Error(format(kRefBeyondMinitiles, k, r >> kRefNumberShift, minitileCount));
+            ++uses[r];
+        }
+    std::vector<Minitile> list;
+    list.reserve(uses.size());
+    for (const auto& [ref, count] : uses)
+        list.push_back({ref, count, 0, 0});
+    std::size_t k = list.size();
+    counts.minitiles = static_cast<int>(k);
+    counts.size = kMinitileSize * k + kMaskBytes;
+    monitor.showCounts(counts);
+    monitor.breathe();
+
+    // Minitiles with equal codes, in ascending order of their references.
+    std::unordered_map<int, std::vector<std::size_t>> byCode;
+    if (options.factor != PackFactor::None) {
+        monitor.setStatus(pack::kCreatingCodes);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i].code = ComparisonCode(pixelsOf(t, list[i].oldRef));
+            byCode[list[i].code].push_back(i);
+        }
+        monitor.breathe();
+        monitor.setStatus(pack::kSearching);
+    }
+
+    int fresh = 0;
+    for (std::size_t a = 0; a < list.size(); ++a) {
+        Minitile& first = list[a];
+        if (first.uses > 0) {
+            if (fresh >= kMaxNewMinitiles)
+                throw Error(format(kTooManyMinitiles, kMaxNewMinitiles));
+            first.newRef = static_cast<std::uint16_t>(pack::kFirstNewRef + pack::kRefStep * fresh++);
+            if (options.factor != PackFactor::None) {
+                const std::size_t before = k;
+                const auto pixels = pixelsOf(t, first.oldRef);
+                for (const std::size_t b : byCode[first.code]) {
+                    Minitile& other = list[b];
+                    if (b <= a || other.uses == 0)
+                        continue;
+                    if (const auto mirroring = mirroringBetween(pixels, pixelsOf(t, other.oldRef), options.factor)) {
+                        first.uses += other.uses;
+                        other.uses = 0;
+                        other.newRef = static_cast<std::uint16_t>(first.newRef | *mirroring);
+                        --k;
+                    }
+                }
+                if (k != before) {
+                    counts.minitiles = static_cast<int>(k);
+                    counts.size = kMinitileSize * k + kMaskBytes;
+                    monitor.showCounts(counts);
+                }
+            }
+        }
+        if (options.factor != PackFactor::None) {
+            monitor.setProgress(percentOf(a + 1, list.size()));
+            monitor.breathe();
+        }
+    }
+
+    const std::size_t size = kMinitileSize * k + kMaskBytes;
+    if (size >= pack::kSizeWarningLimit && !monitor.goOnTooLarge())
+        throw Cancelled();
+
+    monitor.setStatus(pack::kRebuildingMapping);
+    std::unordered_map<std::uint16_t, std::uint16_t> newRefs;
+    for (const Minitile& mt : list)
+        newRefs.emplace(mt.oldRef, mt.newRef);
+    for (int megatile = kMaskMegatiles; megatile < m + kMaskMegatiles; ++megatile)
+        for (int i = 0; i < kRefsPerMegatile; ++i) {
+            std::uint8_t* word = out.miniMapping.data() + static_cast<std::size_t>(megatile) * kMegatileRecordSize + 2 * i;
+            const std::uint16_t r = loadU16le(word);
+            if (r == 0)
+                continue;
+            const auto found = newRefs.find(r);
+            if (found == newRefs.end())
+                throw Error(pack::kMinitileNotFound);
+            storeU16(word, found->second);
+        }
+    monitor.breathe();
+
+    monitor.setStatus(pack::kBuildingMinitiles);
+    out.minitiles.assign(size, 0);
+    std::copy_n(t.minitiles.begin(), kMaskBytes, out.minitiles.begin());
+    for (const Minitile& mt : list)
+        if (mt.uses > 0) {
+            const auto from = pixelsOf(t, mt.oldRef);
+            std::copy(from.begin(), from.end(),
+                out.minitiles.begin() + static_cast<std::ptrdiff_t>(std::size_t{mt.newRef} * kRefByteFactor));
+        }
+    return out;
+}
+
+} // namespace
+
+std::optional<PackFactor> parsePackFactor(std::string_view text)
+{
+    for (int i = 0; i < kFactorCount; ++i)
+        if (iequals(trim(text), pack::kFactorNames[i]))
+            return static_cast<PackFactor>(i);
+    return std::nullopt;
+}
+
+int ComparisonCode(std::span<const std::uint8_t, kMinitileSize> minitile)
+{
+    int code = 0;
+    for (int y = 0; y < kMinitileSide; ++y)
+        for (int x = 0; x < kMinitileSide; ++x) {
+            const int weight = 4 * std::min(y, kMinitileSide - 1 - y) + std::min(x, kMinitileSide - 1 - x) + 1;
+            code += weight * minitile[static_cast<std::size_t>(y * kMinitileSide + x)];
+        }
+    return code;
+}
+
+PackedTileset PackTileset(const Tileset& tileset, const PackOptions& options, PackMonitor& monitor)
+{
+    try {
+        return packParts(tileset, options, monitor);
+    } catch (const Cancelled&) {
+        monitor.setStatus(pack::kAborted);
+        throw;
+    }
+}
+
+void savePackedTileset(const PackedTileset& packed, const std::array<std::string, 3>& paths)
+{
+    const std::vector<std::uint8_t>* parts[3] = {&packed.miniMapping, &packed.minitiles, &packed.groups};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        try {
+            writeWholeFile(paths[i], *parts[i]);
+        } catch (const SystemError& e) {
+            throw Error(std::string(pack::kCannotOpenOutput) + " " + inQuotes(paths[i]) + " : " + e.what());
+        }
+    }
+}
+
+} // namespace quarvane
