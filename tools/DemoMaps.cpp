@@ -384,7 +384,7 @@ DemoMap isle()
             return r > 15 ? kDeepWater : kShallowWater;
         if (distanceToPath(x, y, ridge) < 2.6)
             return kShore;
-        return woodland(x, y, 12, towns, 0.56);
+        return woodland(x, y, 12, towns, 0.5);
     });
     b.overlay(kRocks, kLightCoast, [&](double x, double y) { return distanceToPath(x, y, ridge) < 1.4; });
     b.overlay(kDarkGround, kLightGround, [&](double x, double y) { return fbm(x, y, 13) > 0.6; });
@@ -520,7 +520,7 @@ DemoMap strait()
     b.overlay(kRocks, kLightCoast, [&](double x, double y) {
         return std::min(distanceToPath(x, y, ridgeA), distanceToPath(x, y, ridgeB)) < 1.5;
     });
-    b.overlay(kDarkGround, kLightGround, [&](double x, double y) { return fbm(x, y, 54) > 0.58; });
+    b.overlay(kDarkGround, kLightGround, [&](double x, double y) { return fbm(x, y, 54) > 0.63; });
     b.overlay(kDarkCoast, kLightCoast, [&](double x, double y) { return fbm(x, y, 55) > 0.45; });
     b.town(0, false, 8, 8, 15, 14);
     b.town(1, true, 50, 9, 44, 15);

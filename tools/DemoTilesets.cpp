@@ -281,19 +281,21 @@ void drawTrees(Picture& p, int mask, std::uint32_t seed)
 // Boulders: grey lumps with a dark rim.
 void drawBoulders(Picture& p, int mask, std::uint32_t seed)
 {
-    for (const Blob& b : blobs(mask, seed, 3, 6.0))
+    for (const Blob& b : blobs(mask, seed, 2, 7.6))
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const double dx = (x + 0.5 - b.x) / b.r, dy = (y + 0.5 - b.y) / (b.r * 0.8);
                 const double d = dx * dx + dy * dy;
                 if (d > 1.0)
                     continue;
-                if (d > 0.78) {
-                    at(p, x, y) = greyShade(3);
+                if (d > 0.8) {
+                    at(p, x, y) = greyShade(2);
                     continue;
                 }
-                const double light = std::clamp(0.7 - 0.5 * (dx + dy) - 0.2 * d, 0.0, 1.0);
-                at(p, x, y) = dither(colors::kGreyRamp, 6, 14, light, x, y);
+                // Facets: a lit upper left, a shaded lower right, a crack.
+                const double light = std::clamp(0.65 - 0.55 * (dx + dy) - 0.15 * d, 0.0, 1.0);
+                const bool crack = std::abs(dx - 0.3 * dy - 0.15) < 0.06 && dy > -0.2;
+                at(p, x, y) = crack ? greyShade(4) : dither(colors::kGreyRamp, 5, 14, light, x, y);
             }
 }
 
