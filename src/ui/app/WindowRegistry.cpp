@@ -2,6 +2,8 @@
 
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/campaign/CampaignWindows.h"
+#include "ui/images/ImageWindows.h"
+#include "ui/images/SpriteWindows.h"
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
@@ -15,6 +17,8 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
+    registerImageWindows(table, workspace);
+    registerSpriteWindows(table, workspace);
 }
 
 } // namespace quarvane::ui
