@@ -316,10 +316,7 @@ void EdPicTest::screenshotOfTheEditor()
     f.setPen(demo::colors::shade(demo::colors::kGold, 9));
     f.resize(f.PB->width() + 220, f.PB->height() + 110);
     f.show();
-    f.hover(20, 14);
-    f.beginStroke(3, 3, false);
-    f.continueStroke(4, 3);
-    f.endStroke();
+    f.hover(21, 23);
     QApplication::processEvents();
     const QString folder = QStringLiteral(QUARVANE_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);

@@ -317,8 +317,7 @@ void GfxConvertTest::screenshotOfTheConverter()
     rig.services.fileNames.push_back(rig.file("demo.pal", demo::demoPalette()));
     f.BtPalFile->click();
     rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
-    const int n = f.InfoPanel->text().isEmpty() ? 1 : inspectGfxFile(rig.dir.file("footman.gfx"), GfxType::Standard).count;
-    f.EdXIcons->setText(QString::number(n));
+    f.EdXIcons->setText(QStringLiteral("4"));
     f.EdXSpc->setText(QStringLiteral("2"));
     f.EdYSpc->setText(QStringLiteral("2"));
     rig.services.fileNames.push_back(rig.path("footman.bmp"));
@@ -328,7 +327,7 @@ void GfxConvertTest::screenshotOfTheConverter()
     QVERIFY2(rig.services.messages().isEmpty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
     f.BtZoomIn->click();
     f.BtZoomIn->click();
-    f.resize(760, 620);
+    f.resize(760, 640);
     QApplication::processEvents();
     const QString folder = QStringLiteral(QUARVANE_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
