@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace quarvane::ui {
 
@@ -63,8 +65,14 @@ QColor colorOf(const Palette& palette, int index)
 bool EditPicture(UiServices& services, QWidget* parent, IndexedImage& picture, const Palette& palette,
     const QString& caption, const QString& helpFile)
 {
-    TEdPicForm form(services, picture, palette, caption, helpFile, parent);
-    return services.exec(form) == QDialog::Accepted;
+    std::unique_ptr<TEdPicForm> form;
+    try {
+        form = std::make_unique<TEdPicForm>(services, picture, palette, caption, helpFile, parent);
+    } catch (const std::bad_alloc&) {
+        services.message(parent, MessageKind::Error, QString::fromLatin1(TEdPicForm::kOutOfMemory));
+        return false;
+    }
+    return services.exec(*form) == QDialog::Accepted;
 }
 
 // --- the paint area -----------------------------------------------------------------

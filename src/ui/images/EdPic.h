@@ -65,6 +65,8 @@ public:
     static constexpr const char* kPaletteDiffers = "Bitmap has a different color palette. This will be ignored.";
     static constexpr const char* kPenCaption = "Select pen color";
     static constexpr int kInitialPen = 1;
+    // Shown instead of the editor when its working copy does not fit in memory.
+    static constexpr const char* kOutOfMemory = "Error: Out of memory.";
 
     // background: the caller's picture; it must outlive the editor and is
     // rewritten whenever the background is locked.
