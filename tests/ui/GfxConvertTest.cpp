@@ -9,6 +9,7 @@
 
 #include "support/UiTestSupport.h"
 #include "base/File.h"
+#include "images/Font.h"
 #include "images/Converter.h"
 #include "ui/app/Application.h"
 #include "ui/images/GfxConvert.h"
@@ -79,6 +80,7 @@ class GfxConvertTest : public QObject {
 private slots:
     void everyTypeGoesToASheetAndBackThroughItsInfoFile();
     void settingsAreCheckedInOrderAndTheSizeLabelFollowsThem();
+    void reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce();
     void paletteFileLoadsAndCancelReturnsToGrayscale();
     void previewZoomsInItsSteps();
     void screenshotOfTheConverter();
@@ -250,6 +252,69 @@ void GfxConvertTest::settingsAreCheckedInOrderAndTheSizeLabelFollowsThem()
     f.BtConvert->click();   // the save dialog is cancelled
     QVERIFY(rig.services.messages().isEmpty());
     QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t{1});
+}
+
+void GfxConvertTest::reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce()
+{
+    Rig rig;
+    TMainCvtForm& f = *rig.form;
+    const QString gfx = rig.file("footman.gfx", demo::demoFootman());
+    GfxToSheetRequest r;
+    r.sourcePath = gfx.toStdString();
+    r.sheetPath = rig.dir.file("sheet.bmp");
+    r.infoPath = rig.dir.file("sheet.txt");
+    convertGfxToSheet(r);
+    // The older kind of information file: no MAXW.
+    std::string text;
+    {
+        const Bytes bytes = qt::readFile(r.infoPath);
+        const std::string whole(bytes.begin(), bytes.end());
+        std::size_t at = whole.find("MAXW=");
+        QVERIFY(at != std::string::npos);
+        text = whole.substr(0, at) + whole.substr(whole.find('\n', at) + 1);
+    }
+    const QString older = rig.file("older.txt", Bytes(text.begin(), text.end()));
+
+    f.ActPageBmp->trigger();
+    rig.services.fileNames.push_back(qstr(r.sheetPath));
+    f.BtBMP->click();
+    rig.services.fileNames.push_back(older);
+    f.BtInfo->click();
+    QVERIFY(f.RbCol->isEnabled() && f.RbCol->isChecked());
+
+    // Typing into the colour field chooses it; a colour out of range is refused first.
+    f.RbNone->setChecked(true);
+    f.EdTrCol->clear();
+    QTest::keyClicks(f.EdTrCol, QStringLiteral("256"));
+    QVERIFY(f.RbCol->isChecked());
+    f.BtReconvert->click();
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Transparent color must be a value from 0 - 255")});
+    QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
+
+    // The older-version question comes once; No writes nothing and says nothing more.
+    rig.services.calls.clear();
+    f.EdTrCol->setText(QStringLiteral("255"));
+    const QString out = rig.path("out.gfx");
+    rig.services.fileNames.push_back(out);
+    rig.services.answers.push_back(Answer::No);
+    f.BtReconvert->click();
+    QVERIFY(rig.services.allAnswered());
+    const auto questions = rig.services.callsOf(Call::Question);
+    QCOMPARE(questions.size(), std::size_t{1});
+    QCOMPARE(questions.at(0).text, QString::fromLatin1(font::kOlderInfoQuestion));
+    QVERIFY(rig.services.messages().isEmpty());
+    QVERIFY(!QFileInfo::exists(out));
+
+    // A TYPE the converter does not know.
+    rig.services.calls.clear();
+    const QString odd = rig.file("odd.txt", qt::bytesOf("TYPE=9\r\nNUMICONS=1\r\n"));
+    rig.services.fileNames.push_back(odd);
+    f.BtInfo->click();
+    QCOMPARE(f.LbInfo->text(), qstr(infoFileLabel(QDir::toNativeSeparators(odd).toStdString(), 9)));
+    QVERIFY(!f.BtMask->isEnabled());
+    rig.services.fileNames.push_back(out);
+    f.BtReconvert->click();
+    QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Unknown file type.")});
 }
 
 void GfxConvertTest::paletteFileLoadsAndCancelReturnsToGrayscale()
