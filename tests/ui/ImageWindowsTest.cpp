@@ -32,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quarvane;
 using namespace quarvane::ui;
 using namespace quarvane::ui::test;
@@ -411,31 +413,34 @@ void ImageWindowsTest::extractOptionsPerKind()
         return p.image == ::picture(16, 8) && p.palette == a;
     };
     const QStringList palette = {QStringLiteral("PAL (JASC ascii format)"), QStringLiteral("PAL (Microsoft RIFF format)")};
+    const auto holds = [](Bytes expected) { return [=](const std::string& p) { return qt::readFile(p) == expected; }; };
+    const auto beginsWith = [](std::string head) {
+        return [=](const std::string& p) {
+            const Bytes b = qt::readFile(p);
+            return b.size() >= head.size() && std::equal(head.begin(), head.end(), b.begin());
+        };
+    };
+    const QString jascFilter = QStringLiteral("JASC Palette files (*.pal)|*.pal|") + all;
     const Case cases[] = {
         {"image_as_bmp", kImage, picture, 1, false, false, 1, QStringLiteral("Window Bitmap files (*.bmp)|*.bmp|") + all,
             QStringLiteral(".bmp"), [=](const std::string& p) { return !isPngFile(p) && isPicture(p); }},
         {"image_as_png", kImage, picture, 1, false, false, 2, QStringLiteral("Indexed PNG files (*.png)|*.png|") + all,
             QStringLiteral(".png"), [=](const std::string& p) { return isPngFile(p) && isPicture(p); }},
         {"image_as_stored", kImage, picture, 1, false, false, 0, all, QStringLiteral(".raw"),
-            [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return b == encodeImage(::picture(16, 8), false); }},
-        {"palette_as_jasc", kPalA, palette, 0, false, false, 1, QStringLiteral("JASC Palette files (*.pal)|*.pal|") + all,
-            QStringLiteral(".pal"), [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return std::string(b.begin(), b.begin() + 18) == "JASC-PAL\r\n0100\r\n25"; }},
+            holds(encodeImage(::picture(16, 8), false))},
+        {"palette_as_jasc", kPalA, palette, 0, false, false, 1, jascFilter, QStringLiteral(".pal"),
+            beginsWith("JASC-PAL\r\n0100\r\n256\r\n0 28 56\r\n")},
         {"palette_as_riff", kPalA, palette, 0, false, false, 2,
             QStringLiteral("Microsoft Palette files (*.pal)|*.pal|") + all, QStringLiteral(".pal"),
             [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return b.size() == 1048 && b[22] == 0 && b[23] == 1; }},
-        {"palette_stored", kPalA, palette, 0, false, false, 0, all, QStringLiteral(".rgb"),
-            [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return b == paletteA(); }},
+                const Bytes b = qt::readFile(p);
+                return b.size() == 1048 && b[22] == 0 && b[23] == 1;   // 256 colours
+            }},
+        {"palette_stored", kPalA, palette, 0, false, false, 0, all, QStringLiteral(".rgb"), holds(paletteA())},
         {"compressed_palette_decoded", kPalCompressed, palette, 0, true, true, 0, all, QStringLiteral(".rgb"),
-            [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return b == paletteA(); }},
-        {"compressed_palette_as_jasc", kPalCompressed, palette, 0, true, true, 1,
-            QStringLiteral("JASC Palette files (*.pal)|*.pal|") + all, QStringLiteral(".pal"),
-            [](const std::string& p) {
-                const Bytes b = qt::readFile(p); return b.size() > 3000 && b[0] == 'J'; }},
+            holds(paletteA())},
+        {"compressed_palette_as_jasc", kPalCompressed, palette, 0, true, true, 1, jascFilter, QStringLiteral(".pal"),
+            beginsWith("JASC-PAL\r\n0100\r\n256\r\n0 28 56\r\n")},
         {"cancelled", kPalA, palette, 0, false, false, -1, {}, {}, nullptr},
     };
     Rig rig;
