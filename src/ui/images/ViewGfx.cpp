@@ -111,7 +111,6 @@ TViewGfxForm::TViewGfxForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ViewGfxForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    mZoom = kMinZoom;
 
     LbPos = new QLabel;
     EdNumber = new QLineEdit(QStringLiteral("1"));

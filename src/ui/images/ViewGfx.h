@@ -115,7 +115,7 @@ private:
     int mCount = 0;
     int mCellHeight = 0;
     int mFrame = 1;
-    int mZoom = 2;
+    int mZoom = kMinZoom;
     int mPlayer = 0;
 };
 
