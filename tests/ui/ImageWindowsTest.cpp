@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -322,6 +324,18 @@ void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
     const QImage shown = view.Image->pixmap().toImage();
     QCOMPARE(shown.size(), QSize(16 * 8, 8 * 8));
     QCOMPARE(shown.pixelColor(15, 7), shown.pixelColor(8, 0));
+    // Ctrl+wheel zooms too; the wheel alone scrolls.
+    const auto wheel = [&view](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(4, 4), QPointF(4, 4), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.Scroll->viewport(), &event);
+    };
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(view.zoom(), 7);
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(view.zoom(), 7);
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(view.zoom(), 8);
     view.close();
 
     // Too short to be a picture: said, and no palette asked for.
