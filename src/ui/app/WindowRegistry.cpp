@@ -4,6 +4,8 @@
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/campaign/CampaignWindows.h"
 #include "ui/maps/MapWindows.h"
+#include "ui/images/ImageWindows.h"
+#include "ui/images/SpriteWindows.h"
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
@@ -17,6 +19,8 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
+    registerImageWindows(table, workspace);
+    registerSpriteWindows(table, workspace);
     registerAiWindows(table, workspace);
     registerMapWindows(table, workspace);
 }
