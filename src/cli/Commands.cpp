@@ -7,9 +7,11 @@
 #include "archive/HexDump.h"
 #include "archive/KnowledgeBase.h"
 #include "archive/Rebuild.h"
+#include "archive/Settings.h"
 #include "archive/Stats.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/ImagesCommands.h"
 
@@ -54,7 +56,8 @@ std::vector<std::uint8_t> entryContent(const Session& s, const TWarEntry& entry,
 
 void listOptions(CLI::App& app, Args& args)
 {
-    auto* knw = app.add_option("--knw", args.knowledgeBase, "Knowledge base (.knw) naming the entries");
+    auto* knw = app.add_option("--knw", args.knowledgeBase,
+        "Knowledge base (.knw) naming the entries; \"default\" is the one shipped with the program");
     app.add_option("--section", args.section, "Knowledge-base section to apply (default: the archive's file name)")
         ->needs(knw);
     app.add_option("--hex", args.hexToggles,
@@ -86,7 +89,7 @@ int list(Session& s)
         : static_cast<unsigned>(parseNumber(s.args.hexToggles, "--hex", 0, filelist::kToggleMask));
     if (!s.args.knowledgeBase.empty()) {
         KnowledgeBaseReport report;
-        loadKnowledgeBase(s.args.knowledgeBase, s.args.section, s.archive, report);
+        loadKnowledgeBase(knowledgeBasePath(s.args.knowledgeBase), s.args.section, s.archive, report);
         if (report.unknownCodes)
             s.err << knw::kUnknownCodesWarning << '\n';
     }
@@ -356,6 +359,13 @@ std::span<const CommandGroup> commandGroups()
         {"pud", "PUD maps: their facts, their pictures and minimaps, their player settings"},
     };
     return kGroups;
+}
+
+std::string knowledgeBasePath(const std::string& given)
+{
+    if (given != kShippedKnowledgeBaseWord)
+        return given;
+    return findShippedFile(runningProgramDir(), kDefaultKnowledgeBaseName);
 }
 
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max)

@@ -115,6 +115,15 @@ std::span<const Command> campaignCommands();
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();
 
+// The word that stands for the knowledge base shipped with the program in
+// --knw (a file of that name is still reachable as "./default").
+constexpr const char* kShippedKnowledgeBaseWord = "default";
+
+// The knowledge base a --knw option names: the shipped one (found beside
+// the executable, else in the installed data folder) for
+// kShippedKnowledgeBaseWord, else the path as given.
+std::string knowledgeBasePath(const std::string& given);
+
 // Parses a number in decimal or "$"-hex and checks it lies in min..max.
 // Throws Error naming what the number is ("entry number", …) and the range.
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max);

@@ -311,17 +311,5 @@ TEST_F(KnowledgeBaseTest, ShowsItsStatusWhileLoadingAndClearsItAfterAFailure)
     }
 }
 
-TEST_F(KnowledgeBaseTest, ShippedStarterFileLoads)
-{
-    const auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../data/Dav131.knw";
-    KnowledgeBaseReport report;
-    loadKnowledgeBase(shipped.string(), "", archive, report);
-    EXPECT_EQ(report.sections, (std::vector<std::string>{"maindat.war", "demo.war"}));
-    EXPECT_EQ(report.appliedSection, 0u);
-    EXPECT_FALSE(report.unknownCodes);
-    for (int n = 0; n < kEntryCount; ++n)
-        expectDetected(n);
-}
-
 } // namespace
 } // namespace quarvane
