@@ -242,6 +242,25 @@ TEST_F(LayoutFaults, PaletteQuestion)
     EXPECT_THROW(bmpToTiles(picture, layout, options), Cancelled);
 }
 
+// Cut anywhere, the Layout Info file or the picture gives a tileset or a
+// message, never a crash.
+TEST_F(LayoutFaults, TruncatedAnywhere)
+{
+    for (std::size_t n = 0; n < text.size(); n += 17) {
+        test::writeFile(layout, test::bytesOf(text.substr(0, n)));
+        try {
+            bmpToTiles(picture, layout);
+        } catch (const Error&) {
+        }
+    }
+    test::writeFile(layout, test::bytesOf(text));
+    const test::Bytes whole = test::readFile(picture);
+    for (std::size_t n = 0; n < whole.size(); n += 331) {
+        test::writeFile(picture, std::span(whole).first(n));
+        EXPECT_NE(errorOf([&] { bmpToTiles(picture, layout); }), "(no error)") << n;
+    }
+}
+
 TEST_F(LayoutFaults, PicturesThatAreNoSheet)
 {
     test::writeFile(picture, test::bytesOf("not a picture at all, just text bytes....................................."));
