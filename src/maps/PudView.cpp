@@ -216,6 +216,9 @@ PreparedPud preparePudView(std::span<const std::uint8_t> pud, const WarArchive& 
     EraChoice era = chooseEra(view.map, entryCount);
     view.map.activeEra = static_cast<std::uint16_t>(era.era);
     view.notices = std::move(era.notices);
+    if (options.notify)
+        for (const std::string& notice : view.notices)
+            options.notify(notice);
 
     StatusScope scope(status, pudview::kStatusReading);
     if (entryCount > static_cast<std::size_t>(pudview::kExpansionDataEntry))

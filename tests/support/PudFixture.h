@@ -195,7 +195,7 @@ inline Bytes spriteBytes(bool alpha)
 // The archive: `count` entries (at least 442, so swamp is there), every
 // slot not named above without data, or with spritesEverywhere holding the
 // standard sprite (so any map's references find one; the alpha one too).
-inline Bytes fixtureArchive(std::size_t count = 442, bool spritesEverywhere = false)
+inline std::vector<EntrySpec> fixtureEntries(std::size_t count = 442, bool spritesEverywhere = false)
 {
     std::vector<EntrySpec> entries(count, emptySlot());
     const Bytes defaults = defaultUnitData();
@@ -214,7 +214,12 @@ inline Bytes fixtureArchive(std::size_t count = 442, bool spritesEverywhere = fa
         for (auto& e : entries)
             if (!e.stored)
                 e = storedEntry(spriteBytes(false));
-    return buildArchive(entries);
+    return entries;
+}
+
+inline Bytes fixtureArchive(std::size_t count = 442, bool spritesEverywhere = false)
+{
+    return buildArchive(fixtureEntries(count, spritesEverywhere));
 }
 
 } // namespace quarvane::test
