@@ -89,6 +89,39 @@ void printParts(std::ostream& out, const std::array<std::string, 3>& paths, cons
             data[i]->size());
 }
 
+// --- packing ----------------------------------------------------------------
+
+PackFactor factorOf(const std::string& text)
+{
+    const auto factor = parsePackFactor(text);
+    if (!factor)
+        throw Error(format("'%s' is not a packing factor (none, low, medium, high, maximum)", text.c_str()));
+    return *factor;
+}
+
+// The size question answered by --yes; without it the packing stops with
+// the question's text.
+class CliPackMonitor : public PackMonitor {
+public:
+    explicit CliPackMonitor(const Session& s) : mSession(s) {}
+
+    void showCounts(const PackCounts& counts) override { last = counts; }
+    bool goOnTooLarge() override
+    {
+        if (mSession.args.tileset.yes)
+            return true;
+        std::string text = pack::kTooLarge;
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        mSession.err << "Error: " << text << '\n' << kYesHint << '\n';
+        return false;
+    }
+
+    PackCounts last;
+
+private:
+    const Session& mSession;
+};
+
 // --- to-bmp -----------------------------------------------------------------
 
 void toBmpOptions(CLI::App& app, Args& args)
@@ -124,45 +157,36 @@ void fromBmpOptions(CLI::App& app, Args& args)
     app.add_option("LAYOUT", args.tileset.layout, "Its Layout Info file")->required();
     app.add_option("-o,--output", args.tileset.folder,
         "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)")->required();
+    auto* packFactor = app.add_option("--pack", args.tileset.packFactor,
+        "Pack the parts for import before writing them, at this factor: none, low, medium, high, maximum");
+    app.add_flag("--keep-unused", args.tileset.keepUnused, "With --pack: keep the megatiles no tile group uses")
+        ->needs(packFactor);
+    app.add_flag("--yes", args.tileset.yes, "With --pack: write the parts even when the Map Minitiles reach 256 KiB")
+        ->needs(packFactor);
 }
 
 int fromBmp(Session& s)
 {
     const TilesetArgs& a = s.args.tileset;
     Tileset tiles = bmpToTiles(a.picture, a.layout);
+    const std::size_t megatiles = tiles.miniMapping.size() / tileset::kMegatileRecordSize;
+    PackedTileset parts;
+    if (a.packFactor.empty()) {
+        parts = {std::move(tiles.miniMapping), std::move(tiles.minitiles), std::move(tiles.groups)};
+    } else {
+        const PackFactor factor = factorOf(a.packFactor);
+        CliPackMonitor monitor(s);
+        parts = PackTileset(tiles, {!a.keepUnused, factor}, monitor);
+    }
     const auto paths = partPaths(a.folder);
-    const PackedTileset parts{std::move(tiles.miniMapping), std::move(tiles.minitiles), std::move(tiles.groups)};
     savePackedTileset(parts, paths);
-    s.out << format("Retrieved %zu megatiles from %s (unpacked form; tileset pack makes it compact):\n",
-        parts.miniMapping.size() / tileset::kMegatileRecordSize, inQuotes(a.picture).c_str());
+    s.out << format("Retrieved %zu megatiles from %s (%s):\n", megatiles, inQuotes(a.picture).c_str(),
+        a.packFactor.empty() ? "unpacked; --pack makes the parts compact for import" : "packed for import");
     printParts(s.out, paths, parts);
     return 0;
 }
 
 // --- pack -------------------------------------------------------------------
-
-// The size question answered by --yes; without it the packing stops with
-// the question's text.
-class CliPackMonitor : public PackMonitor {
-public:
-    CliPackMonitor(const Session& s) : mSession(s) {}
-
-    void showCounts(const PackCounts& counts) override { last = counts; }
-    bool goOnTooLarge() override
-    {
-        if (mSession.args.tileset.yes)
-            return true;
-        std::string text = pack::kTooLarge;
-        std::replace(text.begin(), text.end(), '\r', '\n');
-        mSession.err << "Error: " << text << '\n' << kYesHint << '\n';
-        return false;
-    }
-
-    PackCounts last;
-
-private:
-    const Session& mSession;
-};
 
 void packOptions(CLI::App& app, Args& args)
 {
@@ -179,20 +203,18 @@ void packOptions(CLI::App& app, Args& args)
 int packAction(Session& s)
 {
     const TilesetArgs& a = s.args.tileset;
-    const auto factor = parsePackFactor(a.factor);
-    if (!factor)
-        throw Error(format("'%s' is not a packing factor (none, low, medium, high, maximum)", a.factor.c_str()));
+    const PackFactor factor = factorOf(a.factor);
     // The archive holds tilesets packed; the packing starts from their
     // unpacked form, as the terrain viewer does.
     const Tileset tiles = unpackTileset(loadChosenTileset(s));
     CliPackMonitor monitor(s);
-    const PackedTileset parts = PackTileset(tiles, {!a.keepUnused, *factor}, monitor);
+    const PackedTileset parts = PackTileset(tiles, {!a.keepUnused, factor}, monitor);
     const auto paths = partPaths(a.folder);
     savePackedTileset(parts, paths);
     const PackCounts& c = monitor.last;
     s.out << format("Packed the tileset (factor %s): %d of %d megatiles, %d of %d minitiles, %zu of %zu bytes of "
                     "Map Minitiles\n",
-        pack::kFactorNames[static_cast<int>(*factor)], c.megatiles, c.megatilesAtStart, c.minitiles,
+        pack::kFactorNames[static_cast<int>(factor)], c.megatiles, c.megatilesAtStart, c.minitiles,
         c.minitilesAtStart, c.size, c.sizeAtStart);
     printParts(s.out, paths, parts);
     return 0;

@@ -17,6 +17,7 @@ struct TilesetArgs {
     std::string layout;       // to-bmp --layout, from-bmp LAYOUT
     std::string folder;       // from-bmp, pack: -o DIR
     std::string factor = "maximum";
+    std::string packFactor;   // from-bmp --pack: pack before writing
     bool noSpace = false;
     bool keepUnused = false;
     bool yes = false;         // pack: write the parts even past the size warning

@@ -45,7 +45,17 @@ TEST_F(TilesetCliTest, ToBmpAndBack)
     EXPECT_EQ(back.groups, tiles.groups);
     for (int k = 16; k < 40; ++k)
         ASSERT_EQ(composeMegatile(back, k), composeMegatile(tiles, k)) << k;
-    EXPECT_NE(r.out.find("Retrieved 40 megatiles from \"" + picture + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Retrieved 40 megatiles from \"" + picture + "\" (unpacked"), std::string::npos) << r.out;
+
+    // Packed on the way: the same pictures from far fewer minitiles.
+    r = runCli({"tileset", "from-bmp", picture, layout, "-o", dir.file("packed"), "--pack", "maximum"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Tileset packed = partsIn(dir.file("packed"));
+    EXPECT_EQ(packed.minitiles.size(), 16384u + 24u * 64u);
+    for (const CodeEntry& e : codeTable(tiles))
+        ASSERT_EQ(composeMegatile(packed, *megatileOfCode(packed, e.code)), composeMegatile(tiles, e.megatile));
+    EXPECT_EQ(runCli({"tileset", "from-bmp", picture, layout, "-o", dir.file("p2"), "--keep-unused"}).status, 1)
+        << "--keep-unused needs --pack";
 
     // Without --layout the picture is written with a warning; --no-space
     // packs the cells.

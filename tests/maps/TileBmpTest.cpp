@@ -271,6 +271,18 @@ TEST_F(LayoutFaults, PicturesThatAreNoSheet)
         "Error opening input file \"" + dir.file("none.txt") + "\" : No such file or directory");
 }
 
+TEST(TileBmpTest, UnwritableFilesAreNamed)
+{
+    const Tileset t = test::sampleTileset(16, 1, 1);
+    test::ScratchDir dir;
+    const auto missing = dir.file("none/t.bmp");
+    EXPECT_EQ(errorOf([&] { tilesToBmp(t, missing, std::nullopt, true); }),
+        "Cannot write file \"" + missing + "\" : No such file or directory");
+    const auto layout = dir.file("none/t.txt");
+    EXPECT_EQ(errorOf([&] { tilesToBmp(t, dir.file("t.png"), layout, true); }),
+        "Cannot write file \"" + layout + "\" : No such file or directory");
+}
+
 // Cancelling while drawing leaves no picture behind.
 TEST(TileBmpTest, CancelLeavesNoPicture)
 {
