@@ -7,6 +7,9 @@
 #include "DemoMusic.h"
 #include "DemoImages.h"
 #include "DemoSprites.h"
+#include "DemoTilesets.h"
+#include "DemoUnits.h"
+#include "DemoMaps.h"
 
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
@@ -256,6 +259,9 @@ std::vector<std::uint8_t> makeDemoArchive()
     addUnitScriptEntries(slots);
     addAiEntries(slots);
     addTextEntries(slots);
+    addTilesetEntries(slots);
+    addUnitEntries(slots);
+    addMapEntries(slots);
     return assemble(slots.slots());
 }
 

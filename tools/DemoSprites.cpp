@@ -515,7 +515,7 @@ std::vector<IndexedImage> peasantFrames()
 
 std::vector<IndexedImage> farmFrames()
 {
-    return {farm(false), farm(true)};
+    return {farm(true), farm(false)};
 }
 
 std::vector<IndexedImage> iconFrames()
@@ -552,6 +552,11 @@ Bytes demoAlphaFootman()
 Bytes demoAlphaIcons()
 {
     return encode(iconFrames(), kIconWidth, kIconHeight, {true, false});
+}
+
+Bytes spriteFile(const std::vector<IndexedImage>& frames, int cellW, int cellH, SpriteFormat format)
+{
+    return encode(frames, cellW, cellH, format);
 }
 
 void addSpriteEntries(DemoSlots& slots)

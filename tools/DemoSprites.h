@@ -8,6 +8,7 @@
 #include "DemoArchive.h"
 
 #include "images/IndexedImage.h"
+#include "images/Sprite.h"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ constexpr std::uint8_t kClear = 0;
 // benchmarks.
 std::vector<IndexedImage> footmanFrames();   // stand, four walk steps, two attack swings
 std::vector<IndexedImage> peasantFrames();   // stand, four walk steps
-std::vector<IndexedImage> farmFrames();      // being built, done
+std::vector<IndexedImage> farmFrames();      // done (the frame a map shows), being built
 std::vector<IndexedImage> iconFrames();      // eight icons, every pixel opaque
 
 // The graphics files.
@@ -43,6 +44,11 @@ Bytes demoPeasant();
 Bytes demoFarm();
 Bytes demoAlphaFootman();
 Bytes demoAlphaIcons();
+
+// A graphics file of frames drawn in cells of cellW × cellH (kClear where
+// transparent): each frame cut to its opaque part, its place in the cell
+// kept as its adjustment. The demo's other sprites are made with it too.
+Bytes spriteFile(const std::vector<IndexedImage>& frames, int cellW, int cellH, SpriteFormat format);
 
 // Puts the entries above into the demo archive's slots.
 void addSpriteEntries(DemoSlots& slots);

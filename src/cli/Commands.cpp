@@ -342,7 +342,7 @@ std::span<const Command> commands()
 std::vector<std::span<const Command>> commandTables()
 {
     return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands(),
-        textCommands(), campaignCommands(), pudCommands()};
+        textCommands(), campaignCommands(), tilesetCommands(), pudCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -356,6 +356,7 @@ std::span<const CommandGroup> commandGroups()
         {"ai", "AIs (entry #277): list, make sources, compile, replace an AI, change values"},
         {"text", "Text tables: list, show and change strings, export and import them as text"},
         {"campaign", "Campaign templates (.wct): check them and build campaign data files (.wcd)"},
+        {"tileset", "Terrain tilesets: to one picture and back, packing for import"},
         {"pud", "PUD maps: their facts, their pictures and minimaps, their player settings"},
     };
     return kGroups;

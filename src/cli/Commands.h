@@ -6,6 +6,7 @@
 #include "cli/AiCommands.h"
 #include "cli/PudCommands.h"
 #include "cli/TextCommands.h"
+#include "cli/TilesetCommands.h"
 #include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
@@ -50,6 +51,7 @@ struct Args {
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
     AiArgs ai;
     TextArgs text;
+    TilesetArgs tileset;
     PudArgs pud;
 };
 

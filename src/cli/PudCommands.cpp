@@ -73,7 +73,7 @@ void printPlayers(std::ostream& out, const PlayerBuffer& buffer)
 {
     for (int p = 0; p < players::kPlayers; ++p) {
         const PlayerNames names = playerNames(buffer, p);
-        out << format("  %-11s %-6s %-16s %s\n", playerLabel(p).c_str(), names.race.c_str(),
+        out << format("  %-11s %-11s %-16s %s\n", playerLabel(p).c_str(), names.race.c_str(),
             names.controller.c_str(), names.ai.c_str());
     }
 }
@@ -206,9 +206,8 @@ int render(Session& s)
     UnitDataChoice choice;
     PrepareOptions options;
     options.units = !s.args.pud.noUnits;
+    options.notify = [&](const std::string& notice) { s.err << "Note: " << notice << '\n'; };
     const PreparedPud view = preparePudView(bytes, source, choice, options);
-    for (const std::string& notice : view.notices)
-        s.err << "Note: " << notice << '\n';
     writePicture(view, options.units, s.args.output);
     s.out << format("Rendered %s to %s\n", previewTitle(-1, view.map).c_str(), inQuotes(s.args.output).c_str());
     if (!s.args.pud.minimap.empty()) {

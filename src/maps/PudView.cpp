@@ -216,6 +216,9 @@ PreparedPud preparePudView(std::span<const std::uint8_t> pud, const WarArchive& 
     EraChoice era = chooseEra(view.map, entryCount);
     view.map.activeEra = static_cast<std::uint16_t>(era.era);
     view.notices = std::move(era.notices);
+    if (options.notify)
+        for (const std::string& notice : view.notices)
+            options.notify(notice);
 
     StatusScope scope(status, pudview::kStatusReading);
     if (entryCount > static_cast<std::size_t>(pudview::kExpansionDataEntry))
@@ -292,7 +295,12 @@ void writeMapBmp(const PreparedPud& view, bool withUnits, const std::string& pat
     const int width = view.map.width * pudview::kTileSide;
     const int height = view.map.height * pudview::kTileSide;
     SaveFile save(path);
-    WriteBmpHeader(width, height, save.file(), view.palette);
+    const std::uint64_t pixelsStart = WriteBmpHeader(width, height, save.file(), view.palette);
+    // The file gets its whole length at once (without writing the pixels
+    // twice), so the bands can go in at their rows.
+    const std::uint8_t lastByte = 0;
+    save.file().seek(pixelsStart + std::uint64_t{bmpStride(width)} * static_cast<std::uint64_t>(height) - 1);
+    save.file().write(std::span(&lastByte, 1));
     IndexedImage band(width, std::min(height, pudview::kBandRows));
     for (int top = 0; top < height; top += pudview::kBandRows) {
         const int rows = std::min(pudview::kBandRows, height - top);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -160,6 +161,9 @@ struct PreparedPud {
 
 struct PrepareOptions {
     bool units = true;   // build the unit pictures (false: terrain only)
+    // Told each notice as it arises, before the preparation goes on (and
+    // perhaps fails); may be empty.
+    std::function<void(const std::string&)> notify;
 };
 
 // Loads the map from pud (the file's bytes), picks its era's tileset in

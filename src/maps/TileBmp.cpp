@@ -21,6 +21,7 @@ constexpr const char* kEol = "\r\n";
 constexpr const char* kPngExtension = ".png";
 constexpr std::size_t kExtraNumbers = kGroupExtraSize + 1;   // eight bytes and the word
 constexpr std::int64_t kMaxGroups = std::int64_t{kGroupMask} + 1;   // what a tile code can name
+constexpr const char* kCannotWrite = "Cannot write file %s : %s";
 constexpr const char* kTooManyMegatiles = "The tileset has %d megatiles; a tileset picture holds at most %d.";
 constexpr const char* kTotalOutOfRange = "Invalid Layout Info file - Total=%lld lies outside %d to %d.";
 constexpr const char* kUniquesOutOfRange = "Invalid Layout Info file - Uniques=%lld lies outside 1 to %lld.";
@@ -300,12 +301,16 @@ void tilesToBmp(const Tileset& tileset, const std::string& picturePath, const st
             writePng(picturePath, *sheet, palette);
         else
             save->commit();
-        if (layoutPath) {
-            const std::string text = layoutInfoText(tileset, geometry, absolutePath(picturePath));
-            writeWholeFile(*layoutPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        }
     } catch (const SystemError& e) {
-        throw Error(e.what());
+        throw Error(format(kCannotWrite, inQuotes(picturePath).c_str(), e.what()));
+    }
+    if (layoutPath) {
+        const std::string text = layoutInfoText(tileset, geometry, absolutePath(picturePath));
+        try {
+            writeWholeFile(*layoutPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        } catch (const SystemError& e) {
+            throw Error(format(kCannotWrite, inQuotes(*layoutPath).c_str(), e.what()));
+        }
     }
 }
 

@@ -39,12 +39,44 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
+    {0, EntryType::Unknown, Expected::Compressed},    // default unit data
+    {2, EntryType::Pal, Expected::Stored},            // summer tileset: palette, MMI, MMT, TMI
+    {3, EntryType::Unknown, Expected::Compressed},
+    {4, EntryType::Unknown, Expected::Compressed},
+    {5, EntryType::Unknown, Expected::Compressed},
     {9, EntryType::Unknown, Expected::NoData},
+    {10, EntryType::Pal, Expected::Stored},           // wasteland tileset
+    {11, EntryType::Unknown, Expected::Compressed},
+    {12, EntryType::Unknown, Expected::Compressed},
+    {13, EntryType::Unknown, Expected::Compressed},
     {17, EntryType::Unknown, Expected::Headerless},
-    {45, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
+    {18, EntryType::Pal, Expected::Stored},           // winter tileset
+    {19, EntryType::Unknown, Expected::Compressed},
+    {20, EntryType::Unknown, Expected::Compressed},
+    {21, EntryType::Unknown, Expected::Compressed},
+    {39, EntryType::Unknown, Expected::Compressed},   // sprites: only the knowledge base names them
+    {40, EntryType::Unknown, Expected::Compressed},
+    {45, EntryType::Unknown, Expected::Compressed},
+    {46, EntryType::Unknown, Expected::Compressed},
     {47, EntryType::Unknown, Expected::Stored},
+    {48, EntryType::Unknown, Expected::Compressed},
+    {64, EntryType::Unknown, Expected::Compressed},
+    {65, EntryType::Unknown, Expected::Compressed},
+    {66, EntryType::Unknown, Expected::Compressed},
     {92, EntryType::Unknown, Expected::Compressed},
+    {93, EntryType::Unknown, Expected::Compressed},
+    {100, EntryType::Unknown, Expected::Compressed},
+    {101, EntryType::Unknown, Expected::Compressed},
+    {114, EntryType::Unknown, Expected::Compressed},
+    {115, EntryType::Unknown, Expected::Compressed},
+    {118, EntryType::Unknown, Expected::Compressed},
+    {119, EntryType::Unknown, Expected::Compressed},
     {187, EntryType::Unknown, Expected::Compressed},
+    {192, EntryType::Pud, Expected::Compressed},      // maps
+    {193, EntryType::Pud, Expected::Compressed},
+    {194, EntryType::Pud, Expected::Compressed},
+    {220, EntryType::Pud, Expected::Compressed},
+    {221, EntryType::Pud, Expected::Compressed},
     {251, EntryType::Pud, Expected::Compressed},
     {277, EntryType::Unknown, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},
@@ -57,11 +89,31 @@ constexpr Expected kExpected[] = {
     {428, EntryType::Xmi, Expected::Stored},
     {430, EntryType::Smk, Expected::Stored},
     {432, EntryType::Wav, Expected::Stored},
+    {438, EntryType::Pal, Expected::Stored},          // swamp tileset
+    {439, EntryType::Unknown, Expected::Compressed},
+    {440, EntryType::Unknown, Expected::Compressed},
+    {441, EntryType::Unknown, Expected::Compressed},
+    {470, EntryType::Unknown, Expected::Compressed},
+    {472, EntryType::Unknown, Expected::Compressed},  // the expansion's default unit data
     {480, EntryType::Unknown, Expected::Stored},
     {481, EntryType::Unknown, Expected::Compressed},
     {482, EntryType::War, Expected::Stored},
     {483, EntryType::Unknown, Expected::Stored},
     {484, EntryType::Unknown, Expected::Compressed},
+    {485, EntryType::Unknown, Expected::Compressed},  // alpha layouts of the unit sprites
+    {486, EntryType::Unknown, Expected::Compressed},
+    {487, EntryType::Unknown, Expected::Compressed},
+    {488, EntryType::Unknown, Expected::Compressed},
+    {489, EntryType::Unknown, Expected::Compressed},
+    {490, EntryType::Unknown, Expected::Compressed},
+    {491, EntryType::Unknown, Expected::Compressed},
+    {492, EntryType::Unknown, Expected::Compressed},
+    {493, EntryType::Unknown, Expected::Compressed},
+    {494, EntryType::Unknown, Expected::Compressed},
+    {495, EntryType::Unknown, Expected::Compressed},
+    {496, EntryType::Unknown, Expected::Compressed},
+    {497, EntryType::Unknown, Expected::Compressed},
+    {498, EntryType::Unknown, Expected::Compressed},
 };
 // Numbers between the listed ones are slots without data.
 constexpr std::size_t kEntryCount = [] {
@@ -76,13 +128,20 @@ std::string textOf(std::span<const std::uint8_t> bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The demo archive, made once for all the tests.
+const Bytes& demoArchive()
+{
+    static const Bytes bytes = demo::makeDemoArchive();
+    return bytes;
+}
+
 // The demo archive written as "demo.war" (the name its knowledge-base
 // section has) and opened.
 class DemoArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        image = demo::makeDemoArchive();
+        image = demoArchive();
         test::writeFile(path(), image);
         archive.open(path());
         ASSERT_EQ(archive.entries().size(), kEntryCount);
@@ -129,7 +188,7 @@ TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
         }
     // The two header-less bytes end exactly where the next entry starts.
     EXPECT_EQ(entry(demo::kHeaderlessEntry).storedSize, 2);
-    EXPECT_EQ(entry(demo::kHeaderlessEntry).offset + 2, entry(45).offset);
+    EXPECT_EQ(entry(demo::kHeaderlessEntry).offset + 2, entry(demo::kHeaderlessEntry + 1).offset);
 }
 
 TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
@@ -382,6 +441,41 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
     for (const int n : {287, 299, 301, 187, 45, 47, 92, 483, 484}) {
         ASSERT_GE(entry(n).paletteEntry, 0);
         EXPECT_EQ(entry(entry(n).paletteEntry).kind, EntryType::Pal) << "entry " << n;
+    }
+    // Every tileset part names its palette and the two other parts; the
+    // unit sprites name their era's palette, the maps and unit data their kinds.
+    for (const int palette : {2, 10, 18, 438}) {
+        SCOPED_TRACE("tileset of palette " + std::to_string(palette));
+        EXPECT_EQ(entry(palette).kind, EntryType::Pal);
+        const EntryType parts[] = {EntryType::Mmi, EntryType::Mmt, EntryType::Tmi};
+        for (int k = 0; k < 3; ++k) {
+            const TWarEntry& part = entry(palette + 1 + k);
+            EXPECT_EQ(part.kind, parts[k]);
+            EXPECT_EQ(part.paletteEntry, palette);
+            EXPECT_EQ(part.miniInfoEntry, palette + 1);
+            EXPECT_EQ(part.mapTilesEntry, palette + 2);
+            EXPECT_EQ(part.tileInfoEntry, palette + 3);
+        }
+    }
+    constexpr std::pair<int, int> kUnitSprites[] = {{39, 2}, {40, 2}, {45, 2}, {46, 2}, {47, 2}, {48, 2}, {64, 2},
+        {65, 10}, {66, 18}, {92, 2}, {93, 2}, {100, 2}, {101, 2}, {114, 2}, {115, 2}, {118, 2}, {119, 2}, {470, 438}};
+    for (const auto& [n, palette] : kUnitSprites) {
+        EXPECT_EQ(entry(n).kind, EntryType::Gfx) << "entry " << n;
+        EXPECT_EQ(entry(n).paletteEntry, palette) << "entry " << n;
+    }
+    for (int n = 485; n <= 498; ++n)
+        EXPECT_EQ(entry(n).kind, EntryType::Gfa) << "entry " << n;
+    for (const int n : {192, 193, 194, 220, 221})
+        EXPECT_EQ(entry(n).kind, EntryType::Pud) << "entry " << n;
+    for (const int n : {0, 472}) {
+        EXPECT_EQ(entry(n).kind, EntryType::Cmt) << "entry " << n;
+        EXPECT_NE(entry(n).description.find("Default unit data"), std::string::npos) << "entry " << n;
+    }
+    // Every entry with data has a name of its own.
+    for (const Expected& want : kExpected) {
+        if (want.storage != Expected::NoData && want.number != demo::kNestedArchiveEntry) {
+            EXPECT_NE(entry(want.number).description, entry(want.number).guessDescription) << "entry " << want.number;
+        }
     }
     EXPECT_EQ(entry(278).kind, EntryType::Cmt);
     EXPECT_NE(entry(278).description.find("Unit scripts"), std::string::npos);

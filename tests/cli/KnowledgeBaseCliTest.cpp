@@ -1,7 +1,6 @@
 // `list --knw default`: the word stands for the knowledge base shipped beside
-// the program. (The listing of the demo archive with the real shipped file
-// runs as the ctest cli.ListWithTheShippedKnowledgeBase, since only the
-// installed or built program has the file beside it.)
+// the program (the build puts it beside the test programs too; the ctest
+// cli.ListWithTheShippedKnowledgeBase runs the real quarvane-cli).
 
 #include "CliRun.h"
 
@@ -19,17 +18,20 @@ namespace {
 TEST(KnowledgeBaseCliTest, DefaultMeansTheShippedFileAndAnyOtherSpellingIsAPath)
 {
     const std::string shipped = findShippedFile(runningProgramDir(), kDefaultKnowledgeBaseName);
-    if (std::filesystem::exists(shipped))
-        GTEST_SKIP() << "a knowledge base lies beside the test program (" << shipped << ")";
+    if (!std::filesystem::exists(shipped))
+        GTEST_SKIP() << "no knowledge base beside the test program (" << shipped << "); the build copies it there";
 
     ScratchDir dir;
     const std::string archive = dir.file("maindat.war");
-    writeFile(archive, buildArchive({storedEntry(bytesOf("hello"))}));
+    writeFile(archive, buildArchive({storedEntry(bytesOf("hello")), storedEntry(bytesOf("world"))}));
 
-    // Missing here: the message names the place a user would put the file.
-    const CliResult missing = runCli({"list", archive, "--knw", "default"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Error: Error opening file \"" + shipped + "\" : No such file or directory\n");
+    const CliResult plain = runCli({"list", archive});
+    const CliResult byWord = runCli({"list", archive, "--knw", "default"});
+    const CliResult byPath = runCli({"list", archive, "--knw", shipped});
+    ASSERT_EQ(byWord.status, 0) << byWord.err;
+    EXPECT_EQ(byWord.err, "");
+    EXPECT_EQ(byWord.out, byPath.out);
+    EXPECT_NE(byWord.out, plain.out);   // the shipped maindat.war section names these entries
 
     // A file that happens to be called "default" is reached through its folder.
     const std::string own = dir.file("default");

@@ -161,7 +161,7 @@ TEST_F(UnitScriptCliTest, FaultsAreReported)
         {"bad_ini", {"unitscript", "list", entryFile, "--ini", badIni}, false,
             "Error reading \"" + badIni + "\" : [Sections]/0 missing or invalid.\n"},
         {"no_such_entry", {"unitscript", "list", archive + "#500"}, true,
-            "Error: \"" + archive + "\" has only 485 entries.\n"},
+            "Error: \"" + archive + "\" has only 499 entries.\n"},
         {"not_a_unit_script", {"unitscript", "list", archive + "#300"}, true,
             "Error: Entry #278 is damaged: unit 0 has its program at offset 0 ($0), outside the program area.\n"},
     };

@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoSprite,
 TEST(DemoSprites, units_wear_the_player_colours_and_frames_differ)
 {
     for (const auto& frames : {demo::footmanFrames(), demo::peasantFrames(), demo::farmFrames()}) {
-        const IndexedImage& last = frames.back();
-        EXPECT_NE(std::count_if(last.pixels.begin(), last.pixels.end(),
+        const IndexedImage& shown = frames.front();   // the frame a map shows
+        EXPECT_NE(std::count_if(shown.pixels.begin(), shown.pixels.end(),
                       [](std::uint8_t p) { return p >= pal::kPlayerRampFirst && p < pal::kPlayerRampFirst + 4; }),
             0);
         for (std::size_t i = 1; i < frames.size(); ++i)

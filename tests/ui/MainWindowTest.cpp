@@ -268,7 +268,6 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
     QVERIFY(form.ActPlayAnim->isEnabled());
     QVERIFY(form.ActPlayWav->isEnabled());
     // Viewers that come with later versions stay off even then.
-    QVERIFY(!form.ActShowPalette->isEnabled());
     QVERIFY(!form.ActShowPud->isEnabled());
 
     // Without a selection the Edit menu and its actions are off.

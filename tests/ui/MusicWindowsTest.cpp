@@ -13,6 +13,7 @@
 #include "ui/app/Main.h"
 #include "ui/app/Paths.h"
 #include "ui/archive/FileListView.h"
+#include "ui/images/ExtractAs.h"
 #include "ui/music/MusicConvert.h"
 
 #include <QAction>
@@ -101,7 +102,7 @@ private slots:
     void playerButtonsFollowThePlayerStates();
     void playerFailuresAreShownAndNothingHangs();
     void soundFontSettingIsShownStoredAndUsed();
-    void extractOffersMidiFirstAndConvertsByTheChosenName();
+    void extractOffersMidiFirstAndConvertsByTheChosenItem();
     void converterWindowConvertsBothWaysWithItsMessages();
 };
 
@@ -242,7 +243,7 @@ void MusicWindowsTest::soundFontSettingIsShownStoredAndUsed()
     QVERIFY(ini.find("SoundFont=" + font + "\n") != std::string::npos);
 }
 
-void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenName()
+void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenItem()
 {
     MainWindowRig rig;
     rig.start(rig.writeArchive("music.war", musicArchive()));
@@ -252,30 +253,38 @@ void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenName()
     const QString mid = qstr(rig.scratch.dir.file("tune.mid"));
     const QString xmi = qstr(rig.scratch.dir.file("tune.XMI"));
 
-    // Chosen as .mid: the compressed entry decoded and converted, with no
-    // question about decoding.
+    // MIDI chosen in the extract options (their first item): the
+    // compressed entry decoded and converted, with no question about
+    // decoding.
+    const auto choose = [](int tag) {
+        return [tag](QDialog& d) {
+            dynamic_cast<TExtractAsForm&>(d).setTag(tag);
+            return int(QDialog::Accepted);
+        };
+    };
     form.selectEntry(1);
+    s.dialogs.push_back(choose(1));
     s.fileNames.push_back(mid);
     form.ActExtract->trigger();
-    QCOMPARE(s.calls.size(), std::size_t{1});
-    const FileRequest request = s.calls[0].file;
-    QCOMPARE(request.filter,
-        QStringLiteral("Window Midi files (*.mid)|*.mid|XMI Midi files (*.xmi)|*.xmi|All files (*.*)|*.*"));
+    QCOMPARE(s.callsOf(Call::SaveFile).size(), std::size_t{1});
+    const FileRequest request = s.callsOf(Call::SaveFile)[0].file;
+    QCOMPARE(request.filter, QStringLiteral("Window Midi files (*.mid)|*.mid|All files (*.*)|*.*"));
     QVERIFY2(request.preset.endsWith(QStringLiteral("/1.mid")), qPrintable(request.preset));
     QCOMPARE(qt::readFile(mid.toStdString()), music::convertXmiEntryToMidi(chordXmi()));
     s.calls.clear();
 
-    // Any other name: saved as it is, after the usual question.
+    // Saved as it is: decoded as the options' box says.
+    s.dialogs.push_back(choose(0));
     s.fileNames.push_back(xmi);
-    s.answers.push_back(Answer::Yes);
     form.ActExtract->trigger();
-    QCOMPARE(s.callsOf(Call::Question).size(), std::size_t{1});
+    QCOMPARE(s.callsOf(Call::SaveFile).at(0).file.filter, QStringLiteral("XMI Midi files (*.xmi)|*.xmi|All files (*.*)|*.*"));
     QCOMPARE(qt::readFile(xmi.toStdString()), chordXmi());
     s.calls.clear();
 
     // A broken tune: the conversion's message, and the file is not written.
     const QString brokenMid = qstr(rig.scratch.dir.file("broken.mid"));
     form.selectEntry(2);
+    s.dialogs.push_back(choose(1));
     s.fileNames.push_back(brokenMid);
     form.ActExtract->trigger();
     QCOMPARE(s.messages().size(), 1);

@@ -12,6 +12,7 @@
 #include "ui/archive/FileListView.h"
 #include "ui/common/Icons.h"
 #include "ui/common/IntDlg.h"
+#include "ui/images/ImageWindows.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -219,7 +220,7 @@ void TMainForm::createActions()
     for (const auto& [action, qaction] : mEntryActions)
         if (!mActions.has(action))
             qaction->setStatusTip(qs(kNotYet));
-    ActPaletteBmp->setStatusTip(qs(kNotYet));
+    connect(ActPaletteBmp, &QAction::triggered, this, [this] { createPaletteChart(*this); });
 }
 
 void TMainForm::createMenus()
@@ -278,7 +279,6 @@ void TMainForm::createMenus()
     QMenu* special = MenuDebug->addMenu(QStringLiteral("Special"));
     special->addAction(ActStats);
     special->addAction(ActPaletteBmp);
-    ActPaletteBmp->setEnabled(false);
 
     // F1 on an open menu shows that menu's help.
     const std::pair<QMenu*, int> menuTopics[] = {{MenuFile, kFileMenuTopic}, {MenuEdit, kEditMenuTopic},

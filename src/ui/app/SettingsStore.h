@@ -14,8 +14,8 @@ public:
     // Reads path; a missing or unreadable file gives the defaults, with the
     // shipped files found in programDir. On a first start (no file at path)
     // the knowledge base is loaded automatically when the shipped one is
-    // there. design is the placement of a window
-    // without a saved one (or with a broken one).
+    // there. design is the placement of a window without a saved one (or
+    // with a broken one).
     SettingsStore(std::string path, const std::string& programDir, const WindowPlacement& design);
 
     Settings& settings() { return mSettings; }

@@ -1,7 +1,11 @@
 #include "ui/app/WindowRegistry.h"
 
+#include "ui/ai/AiWindows.h"
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/campaign/CampaignWindows.h"
+#include "ui/maps/MapWindows.h"
+#include "ui/images/ImageWindows.h"
+#include "ui/images/SpriteWindows.h"
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
@@ -15,6 +19,10 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
+    registerImageWindows(table, workspace);
+    registerSpriteWindows(table, workspace);
+    registerAiWindows(table, workspace);
+    registerMapWindows(table, workspace);
 }
 
 } // namespace quarvane::ui

@@ -1,6 +1,7 @@
 #include "ui/archive/ArchiveWindows.h"
 
 #include "archive/ExtractFormats.h"
+#include "base/Error.h"
 #include "ui/archive/Dump.h"
 #include "ui/archive/Import.h"
 #include "ui/common/EntryActions.h"
@@ -57,16 +58,31 @@ public:
 
     void extract(const TWarEntry& entry)
     {
-        // A kind with a conversion proposes it first; whether the entry is
-        // decoded is asked only when it is saved as it is.
-        const ExtractConversion* conversion = table.conversion(entry.kind);
-        bool decode = !conversion && ws.askDecompress(entry, kDecompressBeforeSaving);
+        // A kind with conversions asks first how to save it (the extract
+        // options); any other kind asks whether to decode it.
+        const ExtractConversion* conversion = nullptr;
+        bool decode = false;
+        bool byName = false;   // no chooser: the chosen name picks the conversion
+        const auto conversions = table.conversions(entry.kind);
+        if (!conversions.empty() && table.extractChooser()) {
+            const auto choice = table.extractChooser()(entry, conversions);
+            if (!choice)
+                return;
+            conversion = choice->conversion;
+            decode = choice->decode && entry.isCompressed();
+        } else if (!conversions.empty()) {
+            conversion = conversions.front();
+            byName = true;
+        } else {
+            decode = ws.askDecompress(entry, kDecompressBeforeSaving);
+        }
         FileRequest request;
         request.title = QString::fromLatin1(kSaveFileTitle);
         request.filter = qs(extract::filter(entry.kind));
         QString defaultName = qs(extract::defaultFileName(entry));
         if (conversion) {
-            request.filter.prepend(QString::fromLatin1(conversion->filterPart));
+            request.filter = QString::fromLatin1(conversion->filterPart)
+                + (byName ? request.filter : QString::fromLatin1(extract::kAllFilesFilter));
             defaultName = QString::number(entry.number) + QString::fromLatin1(conversion->extension);
         }
         // The default name goes into the folder the last extraction went to,
@@ -79,15 +95,17 @@ public:
         if (!chosen)
             return;
         ws.settings().saveFile = chosen->toStdString();
-        const bool convert =
-            conversion && chosen->endsWith(QString::fromLatin1(conversion->extension), Qt::CaseInsensitive);
-        if (conversion && !convert)
+        if (byName && !chosen->endsWith(QString::fromLatin1(conversion->extension), Qt::CaseInsensitive)) {
+            conversion = nullptr;
             decode = ws.askDecompress(entry, kDecompressBeforeSaving);
+        }
         try {
-            if (convert)
+            if (conversion)
                 conversion->convert(entry, chosen->toStdString());
             else
                 extractEntry(ws.archive(), entry, decode, chosen->toStdString(), ws.status());
+        } catch (const Cancelled&) {
+            return;
         } catch (const std::exception& e) {
             ws.showError(e);
             return;

@@ -93,14 +93,29 @@ void ActionTable::add(Tool tool, ToolHandler handler)
 
 void ActionTable::add(EntryType kind, ExtractConversion conversion)
 {
-    if (!mConversions.emplace(kind, std::move(conversion)).second)
-        throw std::logic_error("an extract conversion registered twice");
+    mConversions[kind].push_back(std::move(conversion));
+}
+
+std::vector<const ExtractConversion*> ActionTable::conversions(EntryType kind) const
+{
+    std::vector<const ExtractConversion*> found;
+    if (const auto it = mConversions.find(kind); it != mConversions.end())
+        for (const ExtractConversion& c : it->second)
+            found.push_back(&c);
+    return found;
 }
 
 const ExtractConversion* ActionTable::conversion(EntryType kind) const
 {
     const auto it = mConversions.find(kind);
-    return it == mConversions.end() ? nullptr : &it->second;
+    return it == mConversions.end() || it->second.empty() ? nullptr : &it->second.front();
+}
+
+void ActionTable::setExtractChooser(ExtractChooser chooser)
+{
+    if (mChooser)
+        throw std::logic_error("an extract chooser registered twice");
+    mChooser = std::move(chooser);
 }
 
 void ActionTable::run(EntryAction action, const TWarEntry& entry) const
@@ -113,6 +128,19 @@ void ActionTable::run(Tool tool) const
 {
     if (const auto it = mTools.find(tool); it != mTools.end())
         it->second();
+}
+
+void ActionTable::setPudPlayersDialog(std::function<void(QWidget*)> open)
+{
+    if (mPudPlayers)
+        throw std::logic_error("the PUD player settings registered twice");
+    mPudPlayers = std::move(open);
+}
+
+void ActionTable::openPudPlayersDialog(QWidget* parent) const
+{
+    if (mPudPlayers)
+        mPudPlayers(parent);
 }
 
 } // namespace quarvane::ui

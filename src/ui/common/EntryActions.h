@@ -7,9 +7,14 @@
 #include "archive/EntryType.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+class QWidget;
 
 namespace quarvane {
 struct TWarEntry;
@@ -76,9 +81,11 @@ const char* toolCaption(Tool tool);
 using ToolHandler = std::function<void()>;
 
 // A conversion that extracting an entry of some kind offers beside saving
-// it as it is (XMI music to a MIDI file …): the save dialog lists its
-// filter first and proposes its extension, and a chosen name ending in that
-// extension is converted.
+// it as it is (XMI music to a MIDI file …): the extract options list it,
+// and once chosen the save dialog offers its filter and proposes its
+// extension. Without an extract chooser, the save dialog lists the first
+// conversion's filter first, and a chosen name ending in its extension is
+// converted.
 struct ExtractConversion {
     const char* label = "";        // what it makes: "MID (Windows Midi format)"
     const char* filterPart = "";   // the save dialog's filter for it, ending in "|"
@@ -87,6 +94,17 @@ struct ExtractConversion {
     // Throws Error.
     std::function<void(const TWarEntry& entry, const std::string& path)> convert;
 };
+
+// How the extract options chose to extract an entry: with a conversion, or
+// (conversion null) as it is, decoded or as stored.
+struct ExtractChoice {
+    const ExtractConversion* conversion = nullptr;
+    bool decode = false;
+};
+// Asks how to extract an entry whose kind has conversions (the extract
+// options dialog); nullopt when the user cancelled.
+using ExtractChooser = std::function<std::optional<ExtractChoice>(
+    const TWarEntry& entry, const std::vector<const ExtractConversion*>& conversions)>;
 
 // The entry actions and tools that have windows in this program. The kinds
 // an action serves are the enabling table's (actionAllowed); an action or
@@ -98,11 +116,17 @@ public:
     // a second is a programming error (std::logic_error).
     void add(EntryAction action, EntryHandler handler);
     void add(Tool tool, ToolHandler handler);
-    // Registers the conversion extracting an entry of kind offers (one per
-    // kind; a second is a programming error).
+    // Registers a conversion extracting an entry of kind offers; a kind's
+    // conversions are offered in the order they were registered.
     void add(EntryType kind, ExtractConversion conversion);
-    // The conversion for kind; null when it has none.
+    // The conversions for kind, in order; empty when it has none.
+    std::vector<const ExtractConversion*> conversions(EntryType kind) const;
+    // The first conversion for kind; null when it has none.
     const ExtractConversion* conversion(EntryType kind) const;
+    // Registers the extract options question (one; a second is a
+    // programming error).
+    void setExtractChooser(ExtractChooser chooser);
+    const ExtractChooser& extractChooser() const { return mChooser; }
 
     bool has(EntryAction action) const { return mEntries.count(action) != 0; }
     bool has(Tool tool) const { return mTools.count(tool) != 0; }
@@ -110,10 +134,21 @@ public:
     void run(EntryAction action, const TWarEntry& entry) const;
     void run(Tool tool) const;
 
+    // The PUD player settings dialog, which the AI editor opens modally
+    // over its own window (it is no tool of the menu). Registering a
+    // second is a programming error.
+    void setPudPlayersDialog(std::function<void(QWidget* parent)> open);
+    bool hasPudPlayersDialog() const { return static_cast<bool>(mPudPlayers); }
+    // Opens it; does nothing when nobody registered it.
+    void openPudPlayersDialog(QWidget* parent) const;
+
 private:
     std::map<EntryAction, EntryHandler> mEntries;
     std::map<Tool, ToolHandler> mTools;
-    std::map<EntryType, ExtractConversion> mConversions;
+    // A deque keeps the conversions where they are while more are added.
+    std::map<EntryType, std::deque<ExtractConversion>> mConversions;
+    ExtractChooser mChooser;
+    std::function<void(QWidget*)> mPudPlayers;
 };
 
 } // namespace quarvane::ui

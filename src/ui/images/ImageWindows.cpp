@@ -1,0 +1,211 @@
+#include "ui/images/ImageWindows.h"
+
+#include "archive/Settings.h"
+#include "archive/WarArchive.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Status.h"
+#include "images/ImageEntry.h"
+#include "images/Picture.h"
+#include "images/RawImage.h"
+#include "ui/common/EntryActions.h"
+#include "ui/common/Workspace.h"
+#include "ui/images/AskPal.h"
+#include "ui/images/ExtractAs.h"
+#include "ui/images/ImgConvert.h"
+#include "ui/images/SelectColor.h"
+#include "ui/images/View.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace quarvane::ui {
+
+namespace {
+
+constexpr const char* kChartSourceTitle = "Select raw palette file";
+constexpr const char* kChartSourceFilter = "Raw palette files (*.rgb;*.raw)|*.rgb;*.raw|All files (*.*)|*.*";
+constexpr const char* kChartTargetTitle = "Save palette chart as";
+constexpr const char* kPictureFilter = "Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*";
+constexpr const char* kDone = "done";
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The one palette question of the program, so it keeps its settings.
+TAskPalForm& askPalForm(Workspace& ws)
+{
+    static QPointer<TAskPalForm> form;
+    if (!form)
+        form = new TAskPalForm(ws.window());
+    return *form;
+}
+
+DimensionQuestion dimensionQuestion(Workspace& ws)
+{
+    return [&ws](int width, int height) {
+        return ws.services().question(ws.window(), qs(dimensionQuestionText(width, height)), Buttons::YesNo)
+            == Answer::Yes;
+    };
+}
+
+// The picture of entry written as a BMP at target; the palette is asked
+// for unless the entry is a BMP already.
+ImageEntryResult writeEntryPicture(Workspace& ws, const TWarEntry& entry, const std::string& target)
+{
+    if (entry.storedSize <= static_cast<std::int64_t>(rawimage::kShortestImage))
+        throw Error(rawimage::kFarTooShort);
+    const StatusScope converting(ws.status(), imageview::kConvertingStatus);
+    const Palette palette =
+        entry.kind == EntryType::Bmp ? Palette::grayscale() : choosePictureEntryPalette(ws, entry);
+    return imageEntryToBmp(ws.archive(), entry, palette, target, dimensionQuestion(ws), ws.status());
+}
+
+void showImage(Workspace& ws, const TWarEntry& entry)
+{
+    const std::string target = ws.environment().workFile(workfile::kBitmap).toStdString();
+    try {
+        const ImageEntryResult result = writeEntryPicture(ws, entry, target);
+        const StatusScope showing(
+            ws.status(), result.header.cursor ? imageview::kShowingCursorStatus : imageview::kShowingImageStatus);
+        auto view = std::make_unique<TViewForm>(ws.window());
+        view->loadPicture(target);
+        view->setWindowTitle(qs(imageCaption(entry.number, result)));
+        TViewForm* shown = view.release();   // freed when closed
+        shown->show();
+        shown->raise();
+    } catch (const Cancelled&) {
+    } catch (const std::exception& e) {
+        ws.showError(e);
+    }
+}
+
+void showPalette(Workspace& ws, const TWarEntry& entry)
+{
+    std::vector<std::uint8_t> raw;
+    try {
+        File archive = openFileOrFail(ws.archive().path(), FileMode::Read, kOpenInputPrefix);
+        raw = readEntry(archive, entry, entry.isCompressed(), ws.status());
+    } catch (const std::exception& e) {
+        ws.showError(e);
+        return;
+    }
+    auto grid = std::make_unique<TSelectColorForm>(ws.window());
+    grid->setArchivePalette(raw, 0);
+    grid->setWindowTitle(qs(paletteCaption(entry.number)));
+    TSelectColorForm* shown = grid.release();   // freed when closed
+    shown->show();
+    shown->raise();
+}
+
+// A palette entry extracted (decoded) to the working file and converted
+// from there.
+void convertPalette(Workspace& ws, const TWarEntry& entry, const std::string& target,
+    void (*convert)(const std::string&, const std::string&))
+{
+    const QString temp = ws.extractToTemp(entry, entry.isCompressed());
+    if (temp.isEmpty())
+        throw Cancelled();   // the failure was shown
+    const StatusScope converting(ws.status(), imageview::kConvertingPaletteStatus);
+    convert(temp.toStdString(), target);
+}
+
+void registerExtractConversions(ActionTable& table, Workspace& workspace)
+{
+    Workspace* ws = &workspace;
+    ExtractConversion bmp;
+    bmp.label = "BMP (Windows Bitmap format)";
+    bmp.filterPart = "Window Bitmap files (*.bmp)|*.bmp|";
+    bmp.extension = ".bmp";
+    bmp.convert = [ws](const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, e, path); };
+    table.add(EntryType::Img, std::move(bmp));
+
+    ExtractConversion png;
+    png.label = "PNG (indexed PNG format)";
+    png.filterPart = "Indexed PNG files (*.png)|*.png|";
+    png.extension = ".png";
+    png.convert = [ws](const TWarEntry& e, const std::string& path) {
+        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, e, bmpPath); });
+    };
+    table.add(EntryType::Img, std::move(png));
+
+    ExtractConversion jasc;
+    jasc.label = "PAL (JASC ascii format)";
+    jasc.filterPart = "JASC Palette files (*.pal)|*.pal|";
+    jasc.extension = ".pal";
+    jasc.convert = [ws](const TWarEntry& e, const std::string& path) { convertPalette(*ws, e, path, RawPaletteToJasc); };
+    table.add(EntryType::Pal, std::move(jasc));
+
+    ExtractConversion riff;
+    riff.label = "PAL (Microsoft RIFF format)";
+    riff.filterPart = "Microsoft Palette files (*.pal)|*.pal|";
+    riff.extension = ".pal";
+    riff.convert = [ws](const TWarEntry& e, const std::string& path) { convertPalette(*ws, e, path, RawPaletteToRiff); };
+    table.add(EntryType::Pal, std::move(riff));
+
+    table.setExtractChooser([ws](const TWarEntry& entry, const std::vector<const ExtractConversion*>& conversions)
+                                -> std::optional<ExtractChoice> {
+        QStringList labels;
+        for (const ExtractConversion* c : conversions)
+            labels << QString::fromLatin1(c->label);
+        TExtractAsForm form(entry.kind, entry.isCompressed(), labels, ws->window());
+        if (ws->services().exec(form) != QDialog::Accepted)
+            return std::nullopt;
+        ExtractChoice choice;
+        const int tag = form.tag();
+        if (tag > 0 && tag <= static_cast<int>(conversions.size()))
+            choice.conversion = conversions[static_cast<std::size_t>(tag - 1)];
+        choice.decode = form.decompress();
+        return choice;
+    });
+}
+
+} // namespace
+
+Palette choosePictureEntryPalette(Workspace& ws, const TWarEntry& entry)
+{
+    return choosePalette(ws.archive(), entry, ws.settings().askForPal, askPaletteWith(ws.services(), askPalForm(ws)));
+}
+
+void createPaletteChart(Workspace& ws)
+{
+    FileRequest open;
+    open.title = QString::fromLatin1(kChartSourceTitle);
+    open.filter = QString::fromLatin1(kChartSourceFilter);
+    const auto source = ws.services().openFileName(ws.window(), open);
+    if (!source)
+        return;
+    FileRequest save;
+    save.title = QString::fromLatin1(kChartTargetTitle);
+    save.filter = QString::fromLatin1(kPictureFilter);
+    save.confirmOverwrite = true;
+    save.defaultSuffix = QStringLiteral("bmp");
+    const auto target = ws.services().saveFileName(ws.window(), save);
+    if (!target)
+        return;
+    try {
+        writeThroughBmp(target->toStdString(),
+            [&](const std::string& bmpPath) { writePaletteChart(source->toStdString(), bmpPath); });
+    } catch (const std::exception& e) {
+        ws.showError(e);
+        return;
+    }
+    ws.services().message(ws.window(), MessageKind::Information, QString::fromLatin1(kDone));
+}
+
+void registerImageWindows(ActionTable& table, Workspace& workspace)
+{
+    Workspace* ws = &workspace;
+    table.add(EntryAction::ShowImage, [ws](const TWarEntry& e) { showImage(*ws, e); });
+    table.add(EntryAction::ShowPalette, [ws](const TWarEntry& e) { showPalette(*ws, e); });
+    table.add(Tool::ImageConverter, [ws] {
+        TImgConvertForm form(ws->services(), ws->window());
+        ws->services().exec(form);
+    });
+    registerExtractConversions(table, workspace);
+}
+
+} // namespace quarvane::ui

@@ -1,0 +1,97 @@
+#include "ui/images/SpriteWindows.h"
+
+#include "archive/WarArchive.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Status.h"
+#include "images/Palette.h"
+#include "images/Sprite.h"
+#include "ui/common/EntryActions.h"
+#include "ui/common/Workspace.h"
+#include "ui/images/GfxConvert.h"
+#include "ui/images/ImageWindows.h"
+#include "ui/images/ViewGfx.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace quarvane::ui {
+
+namespace {
+
+
+// The palette for entry: its link, or the user's answer to "Use which
+// palette ?". Nothing when the user cancelled or the palette entry could
+// not be read (then it was said).
+std::optional<Palette> paletteFor(Workspace& ws, const TWarEntry& entry)
+{
+    try {
+        return choosePictureEntryPalette(ws, entry);
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        ws.showError(e);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
+{
+    std::vector<std::uint8_t> bytes;
+    Palette palette;
+    {
+        const StatusScope converting(ws.status(), kConvertingGraphics);
+        const std::optional<Palette> chosen = paletteFor(ws, entry);
+        if (!chosen)
+            return nullptr;
+        palette = *chosen;
+        const QString temp = ws.extractToTemp(entry, entry.isCompressed());
+        if (temp.isEmpty())
+            return nullptr;
+        try {
+            bytes = readWholeFile(temp.toStdString());
+        } catch (const std::exception& e) {
+            ws.showError(e);
+            return nullptr;
+        }
+    }
+    // An entry of another kind (debug mode's "all viewers") is read as a
+    // unit's graphics.
+    const SpriteFormat kind = spriteFormatOf(entry.kind).value_or(SpriteFormat{});
+    auto viewer = std::make_unique<TViewGfxForm>(ws.window());
+    try {
+        viewer->open(std::move(bytes), kind, palette, entry.number);
+    } catch (const std::exception& e) {
+        ws.showError(e);
+        return nullptr;
+    }
+    if (viewer->frameCount() < 1)
+        return nullptr;
+    ws.status().setStatus(kShowingGraphics);
+    TViewGfxForm* shown = viewer.release();   // frees itself when closed
+    shown->show();
+    shown->raise();
+    return shown;
+}
+
+void registerSpriteWindows(ActionTable& table, Workspace& workspace)
+{
+    table.add(EntryAction::ShowGfx, [ws = &workspace](const TWarEntry& e) { ShowGraphicsEntry(*ws, e); });
+
+    // At most one converter: the tool brings an open one to the front. The
+    // window frees itself when closed.
+    auto converter = std::make_shared<QPointer<TMainCvtForm>>();
+    table.add(Tool::GraphicsConverter, [converter, ws = &workspace] {
+        if (!*converter)
+            *converter = new TMainCvtForm(
+                ws->services(), QString::fromStdString(ws->settings().helpFile), ws->debugMode(), ws->window());
+        (*converter)->show();
+        (*converter)->raise();
+        (*converter)->activateWindow();
+    });
+}
+
+} // namespace quarvane::ui
