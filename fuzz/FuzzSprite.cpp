@@ -1,19 +1,20 @@
-// libFuzzer target: any bytes as a sprite graphics file in each of its four
-// layouts, and as a conversion information file. Drawing every frame onto a
-// sheet and onto a small map picture in player colours, and reading the
-// layout, must end in a value or an Error, never in a crash.
+// Any bytes as a sprite entry in each of its four layouts, as a raw picture
+// or cursor entry, and as a conversion information file: drawing every frame
+// onto a sheet and onto a small map picture in player colours, writing the
+// sheet back, decoding the picture and reading the layout end in a value or
+// an Error.
+#include "FuzzTarget.h"
 #include "base/Error.h"
 #include "images/ConversionInfo.h"
+#include "images/RawImage.h"
 #include "images/Sprite.h"
 
-#include <cstdint>
 #include <string_view>
 
 using namespace quarvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+QUARVANE_FUZZ_TARGET(sprite)
 {
-    const std::span<const std::uint8_t> bytes(data, size);
     for (const SpriteFormat format : {SpriteFormat{false, true}, SpriteFormat{false, false}, SpriteFormat{true, true},
              SpriteFormat{true, false}}) {
         try {
@@ -29,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Error&) {
         }
     }
+    for (const bool cursor : {false, true}) {
+        try {
+            decodeImage(bytes, cursor, [](int, int) { return true; });
+        } catch (const Error&) {
+        }
+    }
     try {
-        const InfoFile info(std::string_view(reinterpret_cast<const char*>(data), size));
+        const InfoFile info(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         readSpriteLayout(info, [] { return true; });
         readFontLayout(info);
     } catch (const Error&) {
     } catch (const Cancelled&) {
     }
-    return 0;
 }

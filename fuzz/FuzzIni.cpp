@@ -1,0 +1,42 @@
+// Any bytes as an ini file: parsing keeps every line, so the text written
+// again parses to the same text; setting a key keeps the file readable; and
+// the same ini read as the unit-script editor's Ed278.ini and as the AI
+// editor's AIEd.ini ends in a value or an Error.
+#include "FuzzTarget.h"
+#include "ai/AiDefinitions.h"
+#include "base/Error.h"
+#include "base/Ini.h"
+#include "unitscript/Config.h"
+
+#include <string_view>
+
+using namespace quarvane;
+
+QUARVANE_FUZZ_TARGET(ini)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    IniFile ini = IniFile::parse(text);
+    const std::string written = ini.toString();
+    fuzz::require(IniFile::parse(written).toString() == written, "a written ini parses to the same text");
+
+    const auto sections = ini.sectionNames();
+    for (const std::string& section : sections) {
+        for (const std::string& key : ini.keys(section)) {
+            ini.readInt(section, key, 0);
+            ini.readBool(section, key, false);
+        }
+    }
+    const std::string section = sections.empty() ? std::string("Other") : sections.back();
+    try {
+        ini.writeInt(section, "GlobalSize", 42);
+        fuzz::require(IniFile::parse(ini.toString()).readInt(section, "GlobalSize", 0) == 42,
+            "a key that was set reads back");
+    } catch (const Error&) {
+    }
+
+    try {
+        unitscript::readConfig(ini);
+    } catch (const Error&) {
+    }
+    ai::parseAiDefinitions(text);
+}
