@@ -1,9 +1,12 @@
 // Any bytes as a font entry: decoding, drawing its sheet, reading the sheet
 // back into a font and encoding that end in a value or an Error, and an
-// encoded font decodes to the same glyphs.
+// encoded font decodes to the same glyphs (colour 0 is transparent, so a
+// pixel the code gave colour 0 explicitly comes back as a skipped one).
 #include "FuzzTarget.h"
 #include "base/Error.h"
 #include "images/Font.h"
+
+#include <algorithm>
 
 using namespace quarvane;
 
@@ -21,7 +24,11 @@ QUARVANE_FUZZ_TARGET(font)
     } catch (const Error&) {
         return;
     }
-    fuzz::require(decodeFont(encodeFont(font), kFill) == font, "an encoded font decodes to the same glyphs");
+    Font expected = font;
+    for (auto& glyph : expected.glyphs)
+        if (glyph)
+            std::replace(glyph->pixels.begin(), glyph->pixels.end(), std::uint8_t{0}, kFill);
+    fuzz::require(decodeFont(encodeFont(font), kFill) == expected, "an encoded font decodes to the same glyphs");
 
     SheetOptions options;
     options.perRow = 16;
