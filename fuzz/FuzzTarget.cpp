@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace quarvane::fuzz {
@@ -45,10 +46,15 @@ void removeScratchFiles()
 
 void require(bool condition, const char* what)
 {
-    if (!condition) {
-        std::fprintf(stderr, "fuzz property broken: %s\n", what);
-        std::abort();
-    }
+    if (condition)
+        return;
+#ifdef QUARVANE_FUZZ_REPLAY
+    // The replay names the corpus file that broke it.
+    throw std::logic_error(std::string("fuzz property broken: ") + what);
+#else
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+#endif
 }
 
 } // namespace quarvane::fuzz

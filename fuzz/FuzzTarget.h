@@ -65,7 +65,8 @@ void removeScratchFiles();
 namespace quarvane::fuzz {
 
 // Ends the process with a message when a property every input must keep
-// (a round trip, say) does not hold: a finding like a crash.
+// (a round trip, say) does not hold: a finding like a crash. In the replay it
+// throws std::logic_error instead, so that the replay names the file.
 void require(bool condition, const char* what);
 
 } // namespace quarvane::fuzz
