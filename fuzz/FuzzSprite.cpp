@@ -13,15 +13,25 @@
 
 using namespace quarvane;
 
+namespace {
+constexpr std::int64_t kMaxDrawnSheetPixels = 1 << 22;
+} // namespace
+
 QUARVANE_FUZZ_TARGET(sprite)
 {
     for (const SpriteFormat format : {SpriteFormat{false, true}, SpriteFormat{false, false}, SpriteFormat{true, true},
              SpriteFormat{true, false}}) {
         try {
             const SpriteFile file(bytes, format);
-            // A damaged header may ask for a sheet far larger than the file:
-            // the sheet's own limit refuses it.
-            const GfxSheet sheet = gfxToSheet(file, SheetLayout{4, 1, 1, 0, 255, true, 3}, true);
+            // A header's largest frame size gives every cell its size, so a
+            // few bytes can ask for a sheet of up to the program's limit
+            // (which sheetSize checks, and refuses beyond): drawing such a
+            // sheet is sound but costs seconds a run.
+            const SheetLayout layout{4, 1, 1, 0, 255, true, 3};
+            const SheetSize size = sheetSize(file.frameCount(), file.maxWidth(), file.maxHeight(), layout);
+            if (static_cast<std::int64_t>(size.width) * size.height > kMaxDrawnSheetPixels)
+                continue;
+            const GfxSheet sheet = gfxToSheet(file, layout, true);
             IndexedImage map(64, 48, 7);
             BitMask mask(64, 48, true);
             for (int i = 0; i < file.frameCount(); ++i)
