@@ -1,7 +1,8 @@
 // Any bytes as a font entry: decoding, drawing its sheet, reading the sheet
 // back into a font and encoding that end in a value or an Error, and an
-// encoded font decodes to the same glyphs (colour 0 is transparent, so a
-// pixel the code gave colour 0 explicitly comes back as a skipped one).
+// encoded font decodes to the same glyphs. Colour 0 is transparent: the code
+// may give it by a skip or explicitly (a skip longer than its field holds),
+// so the two count as the same.
 #include "FuzzTarget.h"
 #include "base/Error.h"
 #include "images/Font.h"
@@ -14,6 +15,14 @@ namespace {
 constexpr std::uint8_t kFill = 255;
 // A damaged header may ask for a sheet far larger than the entry.
 constexpr std::int64_t kMaxSheetPixels = 1 << 22;
+
+Font transparentAsFill(Font font)
+{
+    for (auto& glyph : font.glyphs)
+        if (glyph)
+            std::replace(glyph->pixels.begin(), glyph->pixels.end(), std::uint8_t{0}, kFill);
+    return font;
+}
 } // namespace
 
 QUARVANE_FUZZ_TARGET(font)
@@ -24,11 +33,8 @@ QUARVANE_FUZZ_TARGET(font)
     } catch (const Error&) {
         return;
     }
-    Font expected = font;
-    for (auto& glyph : expected.glyphs)
-        if (glyph)
-            std::replace(glyph->pixels.begin(), glyph->pixels.end(), std::uint8_t{0}, kFill);
-    fuzz::require(decodeFont(encodeFont(font), kFill) == expected, "an encoded font decodes to the same glyphs");
+    fuzz::require(transparentAsFill(decodeFont(encodeFont(font), kFill)) == transparentAsFill(font),
+        "an encoded font decodes to the same glyphs");
 
     SheetOptions options;
     options.perRow = 16;
