@@ -108,6 +108,8 @@ def inis():
         "[CommandTemplates]\n0=wait %d\n[Other]\nGlobalSize=32\nGlobalHandlers=1\nGlobalHandler1=4\n")
     put("ini", "aied-like", "[Names]\n0=Human campaign 1,Orc campaign 1\n[Vars]\n12=strategy %d,Strategy\n"
         "[Items]\n0=0 Peasant,Worker\n[Waits]\n1=wait for %d,Waits\n[Rates]\n0=gold,Gold rate\n")
+    # A stray carriage return before a line break, in a file whose first line ends in "\n" alone.
+    put("ini", "stray-carriage-return", "[Main]\nAutoload=1\r\n[Window]\nLeft=$10\r\r\nTop=1\n")
     put("ini", "stray", "\xef\xbb\xbfno section\nkey=before\n[unclosed\n=novalue\n[a]]\nx = y = z \n")
 
 
