@@ -1,59 +1,30 @@
-// libFuzzer target: any bytes as an archive, and its first bytes as a
-// compressed stream. Opening, reading every entry, decoding and loading a
-// knowledge base must end in a value or an Error, never in a crash.
-#include "archive/Codec.h"
-#include "archive/KnowledgeBase.h"
+// Any bytes as an archive file: opening it (the offset table, every entry's
+// header and the detection of its type) and reading every entry, decoded
+// and as stored, end in a value or an Error.
+#include "FuzzTarget.h"
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-
 using namespace quarvane;
 
-namespace {
-
-std::string scratchPath(const char* name)
+QUARVANE_FUZZ_TARGET(archive)
 {
-    return "/tmp/quarvane-fuzz-" + std::to_string(::getpid()) + "-" + name;
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    const std::span<const std::uint8_t> bytes(data, size);
-    try {
-        codec::decode(bytes, size * 4);
-    } catch (const Error&) {
-    }
-    codec::peekDecode(bytes);
-
-    static const std::string archivePath = scratchPath("archive.war");
-    static const std::string kbPath = scratchPath("kb.knw");
-    writeWholeFile(archivePath, bytes);
+    static const std::string path = fuzz::scratchPath("archive.war");
+    fuzz::writeScratchFile(path, bytes);
     WarArchive archive;
     try {
-        archive.open(archivePath);
+        archive.open(path);
     } catch (const Error&) {
-        return 0;
+        return;
     }
-    File file = File::open(archivePath, FileMode::Read);
+    File file = File::open(path, FileMode::Read);
     for (const auto& entry : archive.entries()) {
-        try {
-            readEntry(file, entry, entry.isCompressed());
-        } catch (const Error&) {
+        for (const bool decode : {true, false}) {
+            try {
+                readEntry(file, entry, decode && entry.isCompressed());
+            } catch (const Error&) {
+            }
         }
     }
-    // The same bytes as a knowledge base, applying its section [archive.war].
-    writeWholeFile(kbPath, bytes);
-    KnowledgeBaseReport report;
-    try {
-        loadKnowledgeBase(kbPath, "archive.war", archive, report);
-    } catch (const Error&) {
-    }
-    return 0;
 }

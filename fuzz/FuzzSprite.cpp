@@ -1,26 +1,37 @@
-// libFuzzer target: any bytes as a sprite graphics file in each of its four
-// layouts, and as a conversion information file. Drawing every frame onto a
-// sheet and onto a small map picture in player colours, and reading the
-// layout, must end in a value or an Error, never in a crash.
+// Any bytes as a sprite entry in each of its four layouts, as a raw picture
+// or cursor entry, and as a conversion information file: drawing every frame
+// onto a sheet and onto a small map picture in player colours, writing the
+// sheet back, decoding the picture and reading the layout end in a value or
+// an Error.
+#include "FuzzTarget.h"
 #include "base/Error.h"
 #include "images/ConversionInfo.h"
+#include "images/RawImage.h"
 #include "images/Sprite.h"
 
-#include <cstdint>
 #include <string_view>
 
 using namespace quarvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+constexpr std::int64_t kMaxDrawnSheetPixels = 1 << 22;
+} // namespace
+
+QUARVANE_FUZZ_TARGET(sprite)
 {
-    const std::span<const std::uint8_t> bytes(data, size);
     for (const SpriteFormat format : {SpriteFormat{false, true}, SpriteFormat{false, false}, SpriteFormat{true, true},
              SpriteFormat{true, false}}) {
         try {
             const SpriteFile file(bytes, format);
-            // A damaged header may ask for a sheet far larger than the file:
-            // the sheet's own limit refuses it.
-            const GfxSheet sheet = gfxToSheet(file, SheetLayout{4, 1, 1, 0, 255, true, 3}, true);
+            // A header's largest frame size gives every cell its size, so a
+            // few bytes can ask for a sheet of up to the program's limit
+            // (which sheetSize checks, and refuses beyond): drawing such a
+            // sheet is sound but costs seconds a run.
+            const SheetLayout layout{4, 1, 1, 0, 255, true, 3};
+            const SheetSize size = sheetSize(file.frameCount(), file.maxWidth(), file.maxHeight(), layout);
+            if (static_cast<std::int64_t>(size.width) * size.height > kMaxDrawnSheetPixels)
+                continue;
+            const GfxSheet sheet = gfxToSheet(file, layout, true);
             IndexedImage map(64, 48, 7);
             BitMask mask(64, 48, true);
             for (int i = 0; i < file.frameCount(); ++i)
@@ -29,12 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Error&) {
         }
     }
+    for (const bool cursor : {false, true}) {
+        try {
+            decodeImage(bytes, cursor, [](int, int) { return true; });
+        } catch (const Error&) {
+        }
+    }
     try {
-        const InfoFile info(std::string_view(reinterpret_cast<const char*>(data), size));
+        const InfoFile info(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         readSpriteLayout(info, [] { return true; });
         readFontLayout(info);
     } catch (const Error&) {
     } catch (const Cancelled&) {
     }
-    return 0;
 }

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seed files of the fuzz corpora (fuzz/corpus/<target>/).
+
+The seeds taken from the demo archive are written by make_demo_seeds.sh; this
+script writes the small files that are easier to state here: compressed
+streams, tiny archives, knowledge bases, ini files, texts and templates.
+Run from anywhere; it rewrites only the files it names.
+"""
+import os
+import struct
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def encode(data):
+    """The entry codec: groups of eight items after a flag byte (1 = literal),
+    references as a 12-bit ring position and a 4-bit length - 3."""
+    out = bytearray()
+    i = 0
+    while i < len(data):
+        flags = 0
+        group = bytearray()
+        for bit in range(8):
+            if i >= len(data):
+                break
+            best, where = 0, 0
+            for j in range(max(0, i - 4095), i):
+                n = 0
+                while n < 18 and i + n < len(data) and data[j + n] == data[i + n]:
+                    n += 1
+                if n > best:
+                    best, where = n, j
+            if best >= 3:
+                p = where & 0xFFF
+                group += bytes([p & 0xFF, (p >> 8) | ((best - 3) << 4)])
+                i += best
+            else:
+                flags |= 1 << bit
+                group.append(data[i])
+                i += 1
+        out.append(flags)
+        out += group
+    return bytes(out)
+
+
+def archive(entries, archive_id=0x19):
+    """A WAR archive: entries are (content, compress) or None for no data."""
+    table = bytearray()
+    data = bytearray()
+    start = 8 + 4 * len(entries)
+    for entry in entries:
+        if entry is None:
+            table += struct.pack("<I", 0xFFFFFFFF)
+            continue
+        content, compress = entry
+        table += struct.pack("<I", start + len(data))
+        stream = encode(content) if compress else content
+        data += struct.pack("<I", len(content) | ((0x20 if compress else 0) << 24))
+        data += stream
+    return struct.pack("<II", archive_id, len(entries)) + table + data
+
+
+TEXT = b"Quarvane reads the game's archives. " * 3 + b"\x00\x01\x02\x03" * 8
+PALETTE = bytes((i * 7 // 4) & 0x3F for i in range(768))
+
+
+def codec():
+    put("codec", "literals", encode(b"Hello, archive!"))
+    put("codec", "text", encode(TEXT))
+    put("codec", "run", encode(b"\x00" * 200 + b"\xff" * 100))
+    put("codec", "ring-wrap", encode(bytes(range(256)) * 18))
+    put("codec", "empty", b"")
+
+
+def archives():
+    put("archive", "small", archive([(PALETTE, False), (TEXT, True), None, (b"ab", False), (b"", True)]))
+    put("archive", "all-compressed", archive([(TEXT, True), (PALETTE, True), (b"xyz" * 20, True)]))
+    put("archive", "empty", archive([]))
+    put("archive", "no-data", archive([None, None, None]))
+    # Offsets that do not increase: the later entry starts before the earlier one.
+    bad = bytearray(archive([(TEXT, False), (b"abcdefgh", False)]))
+    struct.pack_into("<I", bad, 12, 16)
+    put("archive", "offsets-decrease", bytes(bad))
+
+
+def knowledge_bases():
+    put("knowledgebase", "demo", "KNWB\r\n# a comment\r\n[demo.war]\r\n0=PAL,Palette\r\n1=IMG,0,Picture\r\n"
+        "2-4=CMT,A range\r\n5=GFX,0,Sprite\r\n6=MMI,0,7,8,Tileset minis\r\n$a=XMI,Music\r\n"
+        "[maindat.war]\r\n; another\r\n12=STR,Texts\r\n39=FNT,Font\r\n")
+    put("knowledgebase", "unknown-code", "KNWB\n[demo.war]\n1=ZZZ,unknown\n2=PAL\n3=IMG,x,bad palette\n")
+    put("knowledgebase", "no-magic", "KNWX\n[demo.war]\n1=PAL,Palette\n")
+    put("knowledgebase", "many-sections", "KNWB\n" + "".join("[s%d.war]\n%d=CMT,n\n" % (i, i) for i in range(20)))
+
+
+def inis():
+    put("ini", "settings", "[Main]\r\nAutoload=1\r\nLastArchive=C:\\Games\\maindat.war\r\n; comment\r\n"
+        "[Window]\r\nLeft=$10\r\nTop=-5\r\nWidth=640\r\n\r\n[Empty]\r\n")
+    put("ini", "ed278-like", "[Sections]\n0=Footman\n1=Grunt\n[Events]\n0=Idle\n[Commands]\n0=1\n1=2\n"
+        "[CommandTemplates]\n0=wait %d\n[Other]\nGlobalSize=32\nGlobalHandlers=1\nGlobalHandler1=4\n")
+    put("ini", "aied-like", "[Names]\n0=Human campaign 1,Orc campaign 1\n[Vars]\n12=strategy %d,Strategy\n"
+        "[Items]\n0=0 Peasant,Worker\n[Waits]\n1=wait for %d,Waits\n[Rates]\n0=gold,Gold rate\n")
+    # A stray carriage return before a line break, in a file whose first line ends in "\n" alone.
+    put("ini", "stray-carriage-return", "[Main]\nAutoload=1\r\n[Window]\nLeft=$10\r\r\nTop=1\n")
+    put("ini", "stray", "\xef\xbb\xbfno section\nkey=before\n[unclosed\n=novalue\n[a]]\nx = y = z \n")
+
+
+def texts():
+    strings = [b"&Open archive", b"Gold: <1>\x0a", b"Stra\xdfe \xe4\xf6\xfc", b"", b"End\x00hidden"]
+    count = len(strings)
+    offsets = []
+    body = bytearray()
+    at = 2 + 2 * count
+    for s in strings:
+        offsets.append(at + len(body))
+        body += s + b"\x00"
+    put("text", "table", struct.pack("<H", count) + b"".join(struct.pack("<H", o) for o in offsets) + body)
+    put("text", "display-form", "Hello <LF>\nworld<TAB>and <255> and <BAD\n<0>end")
+    put("text", "empty-table", struct.pack("<H", 0))
+    # Two offsets pointing at the same string, the later one first.
+    put("text", "shared", struct.pack("<HHH", 2, 8, 6) + b"ab\x00")
+
+
+def campaigns():
+    put("campaign", "example", "# Quarvane Campaign Template - do not edit manually unless you exactly know what you do :)\n"
+        "\n#DESC A small campaign\n#DESC in two lines\n\n[MAINDAT.WAR]\nR,278=C,unitscripts.dat\n"
+        "B,12=U,title.img\n\n[STRDAT.WAR]\nA,4=C,texts.str\n")
+    put("campaign", "no-archive", "R,1=C,file.dat\n")
+    put("campaign", "bad-line", "[REZDAT.WAR]\nX,1=Q,\n")
+
+
+def ai_sources():
+    put("aisource", "small", "#include aidefs.inc\n; a tiny AI\nrate 0 = 50\n:start\nsleep 100\n"
+        "wait 1\njump start\n")
+    put("aisource", "no-jump", "sleep 5\n")
+    put("aisource", "unknown", "#define X 3\nfrobnicate 7\n")
+
+
+def midis():
+    def chunk(tag, body):
+        return tag + struct.pack(">I", len(body)) + body
+    track = bytes([0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   # tempo
+                   0x00, 0xC0, 0x38,                           # program: trumpet
+                   0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40,
+                   0x00, 0x90, 0x40, 0x64, 0x60, 0x40, 0x00,   # running status, note off by velocity 0
+                   0x00, 0xB0, 0x07, 0x50,
+                   0x81, 0x00, 0xFF, 0x2F, 0x00])
+    put("midi", "format0", chunk(b"MThd", struct.pack(">HHH", 0, 1, 96)) + chunk(b"MTrk", track))
+    put("midi", "format1", chunk(b"MThd", struct.pack(">HHH", 1, 2, 480)) + chunk(b"MTrk", track)
+        + chunk(b"MTrk", track[7:]))
+    put("midi", "truncated", chunk(b"MThd", struct.pack(">HHH", 0, 1, 96)) + b"MTrk\x00\x00\x01\x00\x00\x90")
+
+
+def bmps():
+    def bmp(width, height, bits, colors, rows, top_down=False):
+        stride = (width * bits + 31) // 32 * 4
+        table = b"".join(bytes([b, g, r, 0]) for r, g, b in colors)
+        pixels = b"".join(row.ljust(stride, b"\x00") for row in rows)
+        offset = 14 + 40 + len(table)
+        return (b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+                + struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bits, 0,
+                              len(pixels), 2835, 2835, len(colors), 0) + table + pixels)
+    ramp = [(i, 255 - i, i // 2) for i in range(256)]
+    put("bmp", "8bit-10x6", bmp(10, 6, 8, ramp, [bytes((x * 25 + y * 40) % 256 for x in range(10)) for y in range(6)]))
+    put("bmp", "8bit-top-down", bmp(12, 5, 8, ramp[:16], [bytes((x + y) % 16 for x in range(12)) for y in range(5)], True))
+    put("bmp", "mono-9x5", bmp(9, 5, 1, [(0, 0, 0), (255, 255, 255)], [bytes([0b10101010, 0b10000000])] * 5))
+
+
+def pngs():
+    import zlib
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
+
+    def png(width, height, depth, rows, colors, alpha=None, interlace=0):
+        raw = b"".join(b"\x00" + row for row in rows)
+        out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, interlace))
+        out += chunk(b"PLTE", b"".join(bytes(c) for c in colors))
+        if alpha is not None:
+            out += chunk(b"tRNS", alpha)
+        return out + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    put("png", "1bit-16x4", png(16, 4, 1, [bytes([0b10110010, 0b01001101])] * 4, [(0, 0, 0), (250, 200, 10)]))
+    put("png", "4bit-7x5-transparent", png(7, 5, 4, [bytes([0x01, 0x23, 0x45, 0x60])] * 5,
+                                         [(i * 30, 255 - i * 30, 90) for i in range(8)], alpha=b"\xff\x00"))
+    rows = [bytes((x * y) % 6 for x in range(9)) for y in range(9)]
+    ramp = [(i * 40, i * 20, 255 - i * 40) for i in range(6)]
+    put("png", "8bit-9x9", png(9, 9, 8, rows, ramp))
+    # Marked interlaced, but the rows are stored plainly: too little data.
+    put("png", "damaged-interlaced", png(9, 9, 8, rows, ramp, interlace=1))
+
+
+if __name__ == "__main__":
+    pngs()
+    codec()
+    archives()
+    knowledge_bases()
+    inis()
+    texts()
+    campaigns()
+    ai_sources()
+    midis()
+    bmps()
