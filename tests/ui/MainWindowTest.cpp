@@ -887,18 +887,19 @@ void MainWindowTest::screenshotOfTheMainWindow()
     rig.start(demo);
     TMainForm& form = *rig.form;
     QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
-    form.selectEntry(432);
+    form.selectEntry(2);
     QApplication::processEvents();
 
     // What a newcomer sees: the demo archive named by the shipped knowledge
-    // base, the chime selected and playable.
+    // base, laid out like the game's main archive, the summer palette selected
+    // and ready to show.
     QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [%1] [KnwB: %2]").arg(demo, knowledgeBase));
     const EntryListModel* model = form.fileList()->entryModel();
-    QCOMPARE(model->rowTexts(432).at(5), QStringLiteral("Two-tone chime"));
-    for (const int row : {413, 428, 430})
+    QVERIFY(model->rowTexts(2).at(5).startsWith(QStringLiteral("Summer (forest) terrain palette")));
+    for (const int row : {0, 3, 4, 5, 10})
         QVERIFY2(!model->rowTexts(row).at(5).startsWith(QStringLiteral("guess:")),
             qPrintable(QStringLiteral("row %1 is not named").arg(row)));
-    QVERIFY(form.ActPlayWav->isEnabled());
+    QVERIFY(form.ActShowPalette->isEnabled());
 
     const QImage shot = form.grab().toImage();
     QCOMPARE(shot.size(), QSize(1000, 560));
