@@ -3,6 +3,7 @@
 #include "ui/common/EntryActions.h"
 #include "ui/common/Workspace.h"
 #include "ui/maps/PudPlayers.h"
+#include "ui/maps/ViewTerrain.h"
 
 namespace quarvane::ui {
 
@@ -12,6 +13,7 @@ void registerMapWindows(ActionTable& table, Workspace& workspace)
         TSetPUDPlayersForm form(ws.services(), parent);
         ws.services().exec(form);
     });
+    registerTerrainWindows(table, workspace);
 }
 
 } // namespace quarvane::ui
