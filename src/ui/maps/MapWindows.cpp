@@ -4,6 +4,7 @@
 #include "ui/common/Workspace.h"
 #include "ui/maps/PudPlayers.h"
 #include "ui/maps/ViewTerrain.h"
+#include "ui/maps/PudView.h"
 
 namespace quarvane::ui {
 
@@ -14,6 +15,7 @@ void registerMapWindows(ActionTable& table, Workspace& workspace)
         ws.services().exec(form);
     });
     registerTerrainWindows(table, workspace);
+    registerPudView(table, workspace);
 }
 
 } // namespace quarvane::ui
