@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <bit>
+
 using namespace quarvane;
 using namespace quarvane::ui;
 using namespace quarvane::ui::test;
@@ -359,6 +361,16 @@ void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
     entry.tileInfoEntry = 5;
     form.selectEntry(kForestTiles);
     QVERIFY(form.ActShowTerrain->isEnabled());
+
+    // Not the loaded archive, and the main archive named does not exist.
+    form.settings().useLoadedMaindat = false;
+    form.settings().maindatwar = rig.scratch.dir.file("maindat.war");
+    form.ActShowTerrain->trigger();
+    QCOMPARE(rig.services.messages(),
+        QStringList{qstr("File \"" + form.settings().maindatwar +
+                         "\" doesn't exist.\rMake sure you have entered a valid path in menu Options/Utility paths.")});
+    rig.services.calls.clear();
+    form.settings().useLoadedMaindat = true;
     QImage shot;
     QString caption;
     rig.services.dialogs.push_back([&](QDialog& d) {
@@ -374,8 +386,18 @@ void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
         for (int y = 1; y < 4; ++y)
             for (int x = 1; x < 4; ++x)
                 QTest::mouseClick(viewer.ImgTest, Qt::LeftButton, {}, QPoint(32 * x + 5, 32 * y + 5));
-        viewer.ComboMixed->setCurrentIndex(6);   // forest / ground
-        viewer.ComboMask->setCurrentRow(3);
+        // The row shows the solid terrain with the most variants.
+        int best = 0;
+        for (int item = 0, most = -1; item < viewer.ComboSolid->count(); ++item) {
+            viewer.ComboSolid->setCurrentIndex(item);
+            if (std::popcount(viewer.presentVariants()) > most) {
+                most = std::popcount(viewer.presentVariants());
+                best = item;
+            }
+        }
+        viewer.ComboSolid->setCurrentIndex(best);
+        viewer.selectVariant(std::countr_zero(static_cast<unsigned>(viewer.presentVariants() >> 1)) + 1);
+        QTest::mouseClick(viewer.ImgTest, Qt::LeftButton, {}, QPoint(32 * 2 + 5, 32 * 2 + 5));   // a pond
         QApplication::processEvents();
         shot = viewer.grab().toImage();
         return int(QDialog::Rejected);
