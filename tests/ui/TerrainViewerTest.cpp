@@ -292,6 +292,16 @@ void TerrainViewerTest::tilesToBmpAndBackGiveTheSameTileset()
     QCOMPARE(f.windowTitle(), QStringLiteral("Terrain Tiles (\"tiles.bmp\")"));
     QCOMPARE(int(f.group()), 0x70);
     QCOMPARE(f.selectedVariant(), 0);
+
+    // A tiles picture that cannot be rewritten: the viewer stays as it was.
+    ScriptedServices services;
+    TViewTerrainForm unwritable{services, rig.original, qstr(rig.dir.file("missing/Quarvane.bmp")), silentStatus()};
+    unwritable.setWindowTitle(QStringLiteral("before"));
+    services.fileNames = {bmp, layout};
+    unwritable.BtBmpToTiles->click();
+    QCOMPARE(services.messages().size(), qsizetype(1));
+    QVERIFY(services.messages().at(0).startsWith(QStringLiteral("Error converting from BMP: ")));
+    QCOMPARE(unwritable.windowTitle(), QStringLiteral("before"));
 }
 
 void TerrainViewerTest::packingCancelledLeavesTheFilesEmpty()

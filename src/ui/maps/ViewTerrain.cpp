@@ -558,13 +558,13 @@ void TViewTerrainForm::bmpToTiles()
         mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + text(e.what()));
         return;
     }
+    // The tiles picture is replaced only when complete, so a failure here
+    // leaves the viewer whole with its old tileset.
     try {
         StatusScope scope(mStatus, kUpdatingViewer);
         writeTilesPicture(retrieved, mTilesPicture.toStdString());
     } catch (const std::exception& e) {
         mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + text(e.what()));
-        mServices.message(this, MessageKind::Error, QString::fromLatin1(kUnrecoverable));
-        reject();
         return;
     }
     mTileset = std::move(retrieved);

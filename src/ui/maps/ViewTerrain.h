@@ -42,7 +42,6 @@ constexpr int kMaskItems = 14;
 constexpr std::uint8_t kNoVariant = 255;
 constexpr std::uint16_t kFirstGroup = 0x0010;
 constexpr const char* kTilesPictureName = "Quarvane.bmp";
-constexpr const char* kUnrecoverable = "Unrecoverable error. Terrain viewer must be closed.";
 } // namespace terrain
 
 // The row of a group's variants: click selects, double click edits.
