@@ -3,6 +3,8 @@
 #include "ui/common/EntryActions.h"
 #include "ui/common/Workspace.h"
 #include "ui/maps/PudPlayers.h"
+#include "ui/maps/ViewTerrain.h"
+#include "ui/maps/PudView.h"
 
 namespace quarvane::ui {
 
@@ -12,6 +14,8 @@ void registerMapWindows(ActionTable& table, Workspace& workspace)
         TSetPUDPlayersForm form(ws.services(), parent);
         ws.services().exec(form);
     });
+    registerTerrainWindows(table, workspace);
+    registerPudView(table, workspace);
 }
 
 } // namespace quarvane::ui
