@@ -267,8 +267,8 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
     form.selectEntry(1);
     QVERIFY(form.ActPlayAnim->isEnabled());
     QVERIFY(form.ActPlayWav->isEnabled());
-    // Viewers that come with later versions stay off even then.
-    QVERIFY(!form.ActShowPud->isEnabled());
+    // Every viewer has its window now, so all of them are on.
+    QVERIFY(form.ActShowPud->isEnabled() && form.ActShowGfx->isEnabled() && form.ActShowTerrain->isEnabled());
 
     // Without a selection the Edit menu and its actions are off.
     form.selectEntry(-1);
