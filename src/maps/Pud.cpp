@@ -103,7 +103,9 @@ std::optional<PudChunk> findChunk(std::span<const std::uint8_t> file, std::strin
     while (pos <= file.size() && file.size() - pos >= pud::kChunkHeaderSize) {
         const std::uint8_t* header = file.data() + pos;
         const std::uint32_t length = loadU32le(header + pud::kChunkIdSize);
-        if (id.size() == pud::kChunkIdSize && std::equal(id.begin(), id.end(), header)) {
+        // Compared as bytes: an id byte above 127 is a negative char.
+        if (id.size() == pud::kChunkIdSize && std::equal(id.begin(), id.end(), header,
+                [](char wanted, std::uint8_t stored) { return static_cast<std::uint8_t>(wanted) == stored; })) {
             PudChunk chunk;
             chunk.id = std::string(id);
             chunk.offset = pos;
