@@ -66,6 +66,17 @@ TEST(PudChunks, everyListedIdIsFound)
     }
 }
 
+// Unit data of one byte holds no reference and no size.
+TEST(PudLoad, oneByteUnitDataReadsNothingBeyondIt)
+{
+    PudBuilder b = test::mapBuilder(2, 2);
+    b.remove("UDTA").add("UDTA", Bytes{0x7F});
+    const PudMap map = loadPud(b.build());
+    EXPECT_EQ(map.unitDataLength, 1u);
+    EXPECT_EQ(map.unitGfxRefs[0], pud::kNoReference);
+    EXPECT_EQ(map.unitSizes[0], UnitSize{});
+}
+
 TEST(PudLoad, missingChunksAreReportedInOrder)
 {
     struct Case {
