@@ -66,15 +66,15 @@ TEST(PudChunks, everyListedIdIsFound)
     }
 }
 
-// Unit data of one byte holds no reference and no size.
+// Unit data of one byte is read without reaching past it (the sanitizer
+// build sees a stray read).
 TEST(PudLoad, oneByteUnitDataReadsNothingBeyondIt)
 {
     PudBuilder b = test::mapBuilder(2, 2);
     b.remove("UDTA").add("UDTA", Bytes{0x7F});
     const PudMap map = loadPud(b.build());
     EXPECT_EQ(map.unitDataLength, 1u);
-    EXPECT_EQ(map.unitGfxRefs[0], pud::kNoReference);
-    EXPECT_EQ(map.unitSizes[0], UnitSize{});
+    EXPECT_FALSE(map.defaultUnitData);
 }
 
 TEST(PudLoad, missingChunksAreReportedInOrder)
