@@ -197,7 +197,47 @@ def pngs():
     put("png", "damaged-interlaced", png(9, 9, 8, rows, ramp, interlace=1))
 
 
+def pud_chunk(name, data):
+    return name.encode("ascii") + struct.pack("<I", len(data)) + data
+
+
+def pud_map(width, height, era=0, units=(), udta=b"", extra=b""):
+    tiles = b"".join(struct.pack("<H", 0x0010 + ((x * 3 + y * 5) % 4) + (0x0030 if (x + y) % 7 == 0 else 0))
+                     for y in range(height) for x in range(width))
+    unit_bytes = b"".join(struct.pack("<HHBBH", *u) for u in units)
+    return (pud_chunk("TYPE", b"WAR2 MAP\x00\x00\x0a\xff") + pud_chunk("VER ", struct.pack("<H", 0x13))
+            + pud_chunk("DIM ", struct.pack("<HH", width, height)) + pud_chunk("ERA ", struct.pack("<H", era))
+            + pud_chunk("MTXM", tiles) + pud_chunk("UDTA", udta) + pud_chunk("UNIT", unit_bytes) + extra)
+
+
+def puds():
+    units = [(1, 1, 0x02, 0, 1), (4, 2, 0x5C, 15, 40), (2, 5, 0x3A, 1, 0), (6, 6, 0x4A, 2, 1)]
+    put("pud", "8x8-summer-units", pud_map(8, 8, 0, units))
+    put("pud", "16x4-winter-eraX", pud_map(16, 4, 1, units[:2], extra=pud_chunk("ERAX", struct.pack("<H", 3))))
+    # Unit data that is present but short: the references stop midway.
+    put("pud", "4x4-short-unit-data", pud_map(4, 4, 2, units[:1], udta=struct.pack("<H", 0) + bytes(300)))
+    # The tiles chunk claims more than the file holds.
+    whole = pud_map(8, 8, 3, units)
+    put("pud", "truncated-tiles", whole[:120])
+
+
+def tilesets():
+    palette = bytes((i * 7 + c * 21) % 64 for i in range(256) for c in range(3))
+    megatiles = 20
+    mini_mapping = b"".join(struct.pack("<H", ((16 * m + i) % 300) * 4 + (m + i) % 4)
+                            for m in range(megatiles) for i in range(16))
+    minitiles = bytes((k * 13 + k // 64) % 256 for k in range(300 * 64))
+    groups = b"".join(bytes(range(g, g + 8)) + b"".join(struct.pack("<H", (g * 3 + v) % megatiles if v < 6 else 0)
+                      for v in range(16)) + struct.pack("<H", g) for g in range(4))
+    parts = [palette, mini_mapping, minitiles, groups]
+    put("tileset", "20-megatiles", b"".join(struct.pack("<H", len(p)) for p in parts) + b"".join(parts))
+    short = [palette, mini_mapping[:200], minitiles[:1000], groups]
+    put("tileset", "short-parts", b"".join(struct.pack("<H", len(p)) for p in short) + b"".join(short))
+
+
 if __name__ == "__main__":
+    puds()
+    tilesets()
     pngs()
     codec()
     archives()

@@ -13,6 +13,7 @@
 #include "images/Picture.h"
 #include "images/RawImage.h"
 #include "music/XmiToMidi.h"
+#include "texts/TextTable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -244,6 +245,20 @@ void convertMusic(const TWarEntry& entry, File& archiveFile, const std::string& 
     writeWholeFile(outputPath, midi);
 }
 
+// Text tables become UTF-8 text files, one string a line in display form,
+// as `text export` writes them (and `text import` reads them back).
+constexpr const char* kTextExtension = ".txt";
+constexpr const char* kTextGroup = "texts";
+
+void convertTextTable(const TWarEntry& entry, File& archiveFile, const std::string& outputPath)
+{
+    const auto table = texts::TextTable::parse(readEntry(archiveFile, entry, entry.isCompressed()));
+    std::string text;
+    for (std::size_t i = 0; i < table.count(); ++i)
+        text += texts::toDisplay(table.string(i)) + '\n';
+    writeWholeFile(outputPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 int extractAs(Session& s)
 {
     applyKnowledgeBase(s);   // first: it can change the entry's kind and palette link
@@ -311,6 +326,15 @@ int extractAllConverted(Session& s)
                 s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
             }
         }
+        if (entry.kind == EntryType::Str) {
+            try {
+                convertTextTable(entry, archiveFile, (dir / (std::to_string(entry.number) + kTextExtension)).string());
+                ++converted[kTextGroup];
+                continue;
+            } catch (const Error& e) {
+                s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
+            }
+        }
         if (entry.kind == EntryType::Pud)
             renderMapBeside(s, entry, archiveFile, (dir / (std::to_string(entry.number) + ".png")).string());
         if (const EntryConverter* converter = converterFor(entry.kind)) {
@@ -346,6 +370,7 @@ int extractAllConverted(Session& s)
         if (std::find(groups.begin(), groups.end(), c.group) == groups.end())
             groups.emplace_back(c.group);
     groups.emplace_back(kMusicGroup);
+    groups.emplace_back(kTextGroup);
     for (const auto& group : groups)
         summary += quarvane::format("%s%d %s", summary.empty() ? "" : ", ", converted[group], group.c_str());
     s.out << quarvane::format("Extracted into %s: converted %s; stored %d as they are",
@@ -385,7 +410,7 @@ void addExtractConvertOptions(CLI::App& app, Args& args)
         ->excludes("--all")
         ->excludes("--raw");
     app.add_flag("--convert", args.convert,
-           "With --all: convert palettes, pictures, cursors, sprites, fonts and music, store the rest as they are")
+           "With --all: convert palettes, pictures, cursors, sprites, fonts, music and texts, store the rest as they are")
         ->needs("--all");
     app.add_option("--palette", args.palette, "The pictures' palette: an entry number or a raw palette file");
     auto* knw = app.add_option("--knw", args.knowledgeBase, "Knowledge base giving the pictures' palette links");

@@ -103,7 +103,9 @@ std::optional<PudChunk> findChunk(std::span<const std::uint8_t> file, std::strin
     while (pos <= file.size() && file.size() - pos >= pud::kChunkHeaderSize) {
         const std::uint8_t* header = file.data() + pos;
         const std::uint32_t length = loadU32le(header + pud::kChunkIdSize);
-        if (id.size() == pud::kChunkIdSize && std::equal(id.begin(), id.end(), header)) {
+        // Compared as bytes: an id byte above 127 is a negative char.
+        if (id.size() == pud::kChunkIdSize && std::equal(id.begin(), id.end(), header,
+                [](char wanted, std::uint8_t stored) { return static_cast<std::uint8_t>(wanted) == stored; })) {
             PudChunk chunk;
             chunk.id = std::string(id);
             chunk.offset = pos;
@@ -174,7 +176,9 @@ PudMap loadPud(std::span<const std::uint8_t> file)
         map.eraBlockOffset = eraBlockOffset(map.eraX);
         // Only bytes inside the chunk count: a short chunk leaves the rest
         // as "no reference" and size 0 rather than reading the next chunk.
-        const auto words = data.subspan(pud::kUnitDataWordSize);
+        // A chunk of one byte holds not even the default-data word.
+        const auto words = data.size() < pud::kUnitDataWordSize ? std::span<const std::uint8_t>{}
+                                                                : data.subspan(pud::kUnitDataWordSize);
         const bool eraInside = static_cast<std::uint64_t>(map.eraBlockOffset) + pud::kBlockSize <= words.size();
         for (int i = 0; i < pud::kGraphicTypes; ++i) {
             const auto base = wordAt(words, pud::kBaseBlock + 2 * i);

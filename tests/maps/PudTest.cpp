@@ -53,6 +53,30 @@ TEST(PudChunks, truncatedLastHeaderIsNotFound)
     EXPECT_FALSE(findChunk(longer, "ERA "));
 }
 
+// Every chunk the list names is found by its id, bytes above 127 included.
+TEST(PudChunks, everyListedIdIsFound)
+{
+    const Bytes file = PudBuilder().add("TYPE", Bytes(2, 0)).add(std::string("\xFF\x80") + "ab", Bytes(3, 1)).add("DIM ", {}).build();
+    const auto chunks = listChunks(file);
+    ASSERT_EQ(chunks.size(), 3u);
+    for (const PudChunk& chunk : chunks) {
+        const auto found = findChunk(file, chunk.id);
+        ASSERT_TRUE(found) << chunk.offset;
+        EXPECT_EQ(found->offset, chunk.offset);
+    }
+}
+
+// Unit data of one byte is read without reaching past it (the sanitizer
+// build sees a stray read).
+TEST(PudLoad, oneByteUnitDataReadsNothingBeyondIt)
+{
+    PudBuilder b = test::mapBuilder(2, 2);
+    b.remove("UDTA").add("UDTA", Bytes{0x7F});
+    const PudMap map = loadPud(b.build());
+    EXPECT_EQ(map.unitDataLength, 1u);
+    EXPECT_FALSE(map.defaultUnitData);
+}
+
 TEST(PudLoad, missingChunksAreReportedInOrder)
 {
     struct Case {
