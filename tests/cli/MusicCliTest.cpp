@@ -106,7 +106,7 @@ TEST_F(MusicCliTest, ExtractConvertsMusicEntriesToMidi)
 
     const auto all = runCli({"extract", archive, "--all", "-o", dir.file("all"), "--convert"});
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_NE(all.out.find(", 2 music;"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(", 2 music,"), std::string::npos) << all.out;
     EXPECT_EQ(readFile(dir.file("all/413.mid")), expected);
     EXPECT_TRUE(std::filesystem::exists(dir.file("all/428.mid")));
 }
