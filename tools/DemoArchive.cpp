@@ -33,23 +33,6 @@ namespace {
 
 constexpr std::uint16_t kWord6 = 0;
 
-// Palette: 256 colours of three components, each 0–63 as the game keeps them.
-constexpr int kPaletteColours = 256;
-constexpr int kMaxComponent = 63;
-constexpr int kShadesPerRamp = 16;
-constexpr int kHueRamps = 15;              // rows 1–15; row 0 is grey
-constexpr double kRampSaturation = 0.75;
-constexpr int kFullColourShade = 9;        // darker below, tinted towards white above
-constexpr double kMaxTint = 0.7;
-
-// The rings picture.
-constexpr int kPictureWidth = 96;
-constexpr int kPictureHeight = 64;
-constexpr double kRingWidth = 5.0;
-constexpr double kRingsRadius = 30.5;
-constexpr int kTubeShades = 10;            // shade drop from a ring's middle to its edges
-constexpr int kRingHueStep = 2;            // ramps between neighbouring rings: a rainbow from red to purple
-
 // The chime: 8-bit mono PCM.
 constexpr std::uint32_t kSampleRate = 11025;
 constexpr std::uint32_t kChimeSamples = kSampleRate * 2 / 5;   // 0.4 s
@@ -77,12 +60,6 @@ constexpr std::string_view kMapDescription = "Quarvane demo map";
 
 // The short stubs of the kinds the program only recognises by their start.
 constexpr std::size_t kStubPadding = 12;
-
-// The cursor.
-constexpr std::uint16_t kCursorSize = 16;
-constexpr std::uint8_t kTransparent = 0;
-constexpr std::uint8_t kCursorOutline = 1;    // the darkest grey after black
-constexpr std::uint8_t kCursorFill = 15;      // white
 
 // The long text.
 constexpr int kLongTextLines = 80;

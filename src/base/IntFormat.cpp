@@ -91,7 +91,7 @@ std::string digitsOf(std::uint64_t magnitude, unsigned base)
 std::string formatOne(const Directive& d, std::int64_t value)
 {
     const bool isSigned = d.conv == 'd' || d.conv == 'i';
-    std::string sign;
+    std::string_view sign;
     std::uint64_t magnitude = 0;
     if (isSigned) {
         if (value < 0) {
@@ -110,23 +110,28 @@ std::string formatOne(const Directive& d, std::int64_t value)
     const bool hex = d.conv == 'x' || d.conv == 'X';
     std::string digits = digitsOf(magnitude, hex ? 16 : 10);
     if (d.precision < 0 && digits.empty())
-        digits = "0";
+        digits.push_back('0');
     if (d.precision > 0 && digits.size() < static_cast<std::size_t>(d.precision))
         digits.insert(0, static_cast<std::size_t>(d.precision) - digits.size(), '0');
-    std::string prefix = sign;
+    std::string prefix(sign);
     if (hex && d.alternate && magnitude != 0)
-        prefix += d.conv == 'x' ? "0x" : "0X";
+        prefix.append(d.conv == 'x' ? std::string_view("0x") : std::string_view("0X"));
 
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap in
+    // operator+ of short strings (-Wrestrict).
     const std::size_t length = prefix.size() + digits.size();
     const auto width = static_cast<std::size_t>(d.width);
-    if (length >= width)
-        return prefix + digits;
-    const std::size_t pad = width - length;
-    if (d.left)
-        return prefix + digits + std::string(pad, ' ');
-    if (d.zero && d.precision < 0)
-        return prefix + std::string(pad, '0') + digits;
-    return std::string(pad, ' ') + prefix + digits;
+    const std::size_t pad = length >= width ? 0 : width - length;
+    std::string out;
+    out.reserve(length + pad);
+    if (d.left) {
+        out.append(prefix).append(digits).append(pad, ' ');
+    } else if (d.zero && d.precision < 0) {
+        out.append(prefix).append(pad, '0').append(digits);
+    } else {
+        out.append(pad, ' ').append(prefix).append(digits);
+    }
+    return out;
 }
 
 } // namespace
