@@ -44,6 +44,7 @@ install(FILES ${linux_dir}/quarvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mim
 install(FILES ${linux_dir}/${QUARVANE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_BINARY_DIR}/quarvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quarvane)
 
 # The Debian package: its dependencies are the shared libraries the
 # programs link (found by dpkg-shlibdeps) and the soundfont music plays with.

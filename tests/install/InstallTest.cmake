@@ -21,7 +21,8 @@ foreach(file bin/quarvane bin/quarvane-cli share/quarvane/Dav131.knw share/quarv
         share/quarvane/AIEd.ini share/quarvane/aidefs.inc share/quarvane/demo.war share/quarvane/help/index.html
         share/applications/org.quarvane.Quarvane.desktop share/metainfo/org.quarvane.Quarvane.metainfo.xml
         share/mime/packages/quarvane.xml share/icons/hicolor/scalable/apps/org.quarvane.Quarvane.svg
-        share/icons/hicolor/48x48/apps/org.quarvane.Quarvane.png share/man/man1/quarvane-cli.1)
+        share/icons/hicolor/48x48/apps/org.quarvane.Quarvane.png share/man/man1/quarvane-cli.1
+        share/doc/quarvane/LICENSE)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "Not installed: ${file}")
     endif()
