@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 
 QUARVANE_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache lld
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     libpng-dev

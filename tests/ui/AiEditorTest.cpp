@@ -8,6 +8,7 @@
 #include "DemoAi.h"
 #include "DemoArchive.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "ai/AiEntry.h"
 #include "ai/AiListing.h"
@@ -36,7 +37,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -727,12 +728,5 @@ void AiEditorTest::screenshotOfTheAiEditor()
     QVERIFY(f.grab().toImage().save(folder + QStringLiteral("/ai-editor-source.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    AiEditorTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, AiEditorTest)
 #include "AiEditorTest.moc"

@@ -2,6 +2,7 @@
 // dialog, the template saved and opened again, a data file built and read
 // back, the invalid-line message, the unsaved-changes question, at most one
 // builder from the Tools menu, and its screenshot.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/WarArchive.h"
@@ -218,13 +219,6 @@ void CampaignWindowsTest::toolOpensOneBuilder()
     QCOMPARE(builders, 1);
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    CampaignWindowsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, CampaignWindowsTest)
 
 #include "CampaignWindowsTest.moc"

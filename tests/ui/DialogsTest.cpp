@@ -1,5 +1,6 @@
 // The small dialogs: the number and choice dialogs, the paths settings, and
 // the About and splash windows.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -364,5 +365,5 @@ void DialogsTest::about_and_splash_show_version()
         qPrintable(QStringLiteral("splash at %1,%2").arg(splash.x()).arg(splash.y())));
 }
 
-QTEST_MAIN(DialogsTest)
+QUARVANE_WINDOW_TEST(DialogsTest)
 #include "DialogsTest.moc"

@@ -1,6 +1,7 @@
 // The direct load/save dialog on small archives built in code: an entry is
 // written in place only when it fits, a failure leaves the archive and the
 // dialog as they were, and the compress question is honoured.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/DirectIO.h"
@@ -10,7 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -288,5 +289,5 @@ void DirectSaveTest::browse_fills_maindat()
     QCOMPARE(asked[0].file.preset, QString());
 }
 
-QTEST_MAIN(DirectSaveTest)
+QUARVANE_WINDOW_TEST(DirectSaveTest)
 #include "DirectSaveTest.moc"

@@ -1,5 +1,6 @@
 // The hex dump window: rows read from the file, the caption, the row panel
 // and the window's lifetime.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "base/Error.h"
@@ -8,7 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -119,5 +120,5 @@ void DumpTest::closing_deletes_window()
     QTRY_VERIFY(form.isNull());
 }
 
-QTEST_MAIN(DumpTest)
+QUARVANE_WINDOW_TEST(DumpTest)
 #include "DumpTest.moc"

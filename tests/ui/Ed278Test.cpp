@@ -8,6 +8,7 @@
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "archive/DirectIO.h"
 #include "base/Ini.h"
@@ -29,7 +30,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -616,12 +617,5 @@ void Ed278Test::screenshotOfTheSpeedEditor()
     QVERIFY(shot.save(folder + QStringLiteral("/speed-editor.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    Ed278Test test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, Ed278Test)
 #include "Ed278Test.moc"

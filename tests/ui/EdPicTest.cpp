@@ -7,6 +7,7 @@
 #include "DemoImages.h"
 #include "DemoSprites.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "images/Bmp.h"
 #include "images/Png.h"
@@ -323,13 +324,6 @@ void EdPicTest::screenshotOfTheEditor()
     QVERIFY(f.grab().save(folder + QStringLiteral("/picture-editor.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    EdPicTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, EdPicTest)
 
 #include "EdPicTest.moc"

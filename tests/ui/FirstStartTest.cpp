@@ -1,6 +1,7 @@
 // The option "Autoload &knowledge base" on a first start (no settings file
 // yet) and on later starts.
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
@@ -69,12 +70,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    FirstStartTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, FirstStartTest)
 
 #include "FirstStartTest.moc"

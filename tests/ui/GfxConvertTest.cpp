@@ -7,6 +7,7 @@
 #include "DemoImages.h"
 #include "DemoSprites.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "base/File.h"
 #include "images/Font.h"
@@ -399,13 +400,6 @@ void GfxConvertTest::screenshotOfTheConverter()
     QVERIFY(f.grab().save(folder + QStringLiteral("/graphics-converter.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    GfxConvertTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, GfxConvertTest)
 
 #include "GfxConvertTest.moc"

@@ -1,6 +1,7 @@
 #include "ui/app/Help.h"
 
 #include "support/TestSupport.h"
+#include "support/UiTestMain.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HelpTest)
+QUARVANE_WINDOW_TEST(HelpTest)
 #include "HelpTest.moc"

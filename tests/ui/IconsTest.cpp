@@ -1,5 +1,7 @@
 #include "ui/common/Icons.h"
 
+#include "support/UiTestMain.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -107,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IconsTest)
+QUARVANE_WINDOW_TEST(IconsTest)
 #include "IconsTest.moc"

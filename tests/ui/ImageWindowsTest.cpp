@@ -3,6 +3,7 @@
 // window, the simple image converter, the extract options with the file
 // each writes, the palette chart, and the screenshots of the demo archive's
 // palette and title picture.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
@@ -563,5 +564,5 @@ void ImageWindowsTest::screenshotsOfTheDemoArchive()
     saveScreenshot(grid, "palette-window.png");
 }
 
-QTEST_MAIN(ImageWindowsTest)
+QUARVANE_WINDOW_TEST(ImageWindowsTest)
 #include "ImageWindowsTest.moc"

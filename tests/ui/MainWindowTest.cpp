@@ -1,5 +1,6 @@
 // The main window run offscreen over scratch folders, with every question
 // and dialog answered from a script.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
@@ -915,12 +916,5 @@ void MainWindowTest::screenshotOfTheMainWindow()
 
 // The program's own application, so that its guard for failures escaping
 // a slot is what the tests run under.
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    MainWindowTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, MainWindowTest)
 #include "MainWindowTest.moc"

@@ -1,6 +1,7 @@
 // The music windows run offscreen: the MIDI player in the main window's
 // toolbar (playing into a file instead of a sound device), the Music
 // Converter window and the MIDI file extracting an XMI entry offers.
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "archive/Settings.h"
@@ -371,12 +372,5 @@ void MusicWindowsTest::converterWindowConvertsBothWaysWithItsMessages()
 
 // The program's own application, so that its guard for failures escaping
 // a slot is what the tests run under.
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    MusicWindowsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, MusicWindowsTest)
 #include "MusicWindowsTest.moc"

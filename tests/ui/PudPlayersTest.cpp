@@ -2,6 +2,7 @@
 // opens, what the controls show for each byte, what a save writes (and
 // what it leaves alone), the questions before unsaved settings are lost,
 // and its place behind the AI editor's "Set PUD AI...".
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "ui/app/Application.h"
 #include "ui/common/EntryActions.h"
@@ -13,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -322,12 +323,5 @@ void PudPlayersTest::screenshotOfThePlayerSettings()
     QVERIFY(shot.save(folder + QStringLiteral("/player-settings.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    PudPlayersTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, PudPlayersTest)
 #include "PudPlayersTest.moc"

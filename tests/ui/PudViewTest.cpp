@@ -7,6 +7,7 @@
 #include "DemoArchive.h"
 #include "DemoMaps.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
 #include "base/Text.h"
@@ -256,12 +257,5 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
     QCOMPARE(rig.services.messages(), QStringList{});
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    PudViewTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, PudViewTest)
 #include "PudViewTest.moc"

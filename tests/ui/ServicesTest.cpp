@@ -2,6 +2,8 @@
 #include "ui/app/DesktopServices.h"
 #include "ui/common/Services.h"
 
+#include "support/UiTestMain.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -78,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServicesTest)
+QUARVANE_WINDOW_TEST(ServicesTest)
 #include "ServicesTest.moc"

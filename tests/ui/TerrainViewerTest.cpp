@@ -7,6 +7,7 @@
 // "slots" keyword.
 #include "DemoArchive.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "maps/Pack.h"
 #include "ui/app/Application.h"
@@ -24,7 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <bit>
 
@@ -425,12 +426,5 @@ void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
     QVERIFY(shot.save(folder + QStringLiteral("/terrain-viewer.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TerrainViewerTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, TerrainViewerTest)
 #include "TerrainViewerTest.moc"

@@ -6,6 +6,7 @@
 // "slots" keyword.
 #include "DemoTexts.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
@@ -257,13 +258,6 @@ void TextWindowsTest::screenshotOfTheDemoTexts()
     QVERIFY(f.grab().save(folder + QStringLiteral("/text-editor.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TextWindowsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, TextWindowsTest)
 
 #include "TextWindowsTest.moc"

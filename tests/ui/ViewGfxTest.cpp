@@ -7,6 +7,7 @@
 #include "DemoImages.h"
 #include "DemoSprites.h"
 
+#include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "archive/Settings.h"
 #include "base/Error.h"
@@ -259,13 +260,6 @@ void ViewGfxTest::screenshotOfTheViewer()
     QVERIFY(f.grab().save(folder + QStringLiteral("/sprite-viewer.png")));
 }
 
-int main(int argc, char** argv)
-{
-    quarvane::ui::Application app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    ViewGfxTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, ViewGfxTest)
 
 #include "ViewGfxTest.moc"
