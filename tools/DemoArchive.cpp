@@ -239,7 +239,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     addTilesetEntries(slots);
     addUnitEntries(slots);
     addMapEntries(slots);
-    return assemble(slots.slots());
+    return assemble(slots.table());
 }
 
 } // namespace quarvane::demo

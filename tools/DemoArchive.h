@@ -30,7 +30,7 @@ public:
     // Puts a slot at an entry number, growing the table with empty slots.
     // Throws Error for a number outside the table's range.
     void put(int number, Slot slot);
-    const std::vector<Slot>& slots() const { return slots_; }
+    const std::vector<Slot>& table() const { return slots_; }
 
 private:
     std::vector<Slot> slots_;

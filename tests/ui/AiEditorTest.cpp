@@ -3,8 +3,6 @@
 // generate a source, compile, replace, save), the value dialogs of the
 // listings, compile errors, the questions on leaving, the settings it keeps,
 // and its place in the main window.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoAi.h"
 #include "DemoArchive.h"
 

@@ -3,8 +3,6 @@
 // through the grouping page with its size question, loading and saving by
 // file and straight into an archive, the question about unsaved changes,
 // the settings it keeps, and its place in the main window's Tools menu.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
 

@@ -2,8 +2,6 @@
 // restore, lock and wipe, undo and redo, magnification bounds, loading a
 // bitmap with and without the palette warning, the modal entry point, and
 // the screenshot on one of the demo archive's icons.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoImages.h"
 #include "DemoSprites.h"
 

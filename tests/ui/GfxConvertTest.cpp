@@ -2,8 +2,6 @@
 // sheet and back through its information file, the settings' checks and
 // size label, the palette file, the preview's zoom steps, and the
 // screenshot of the demo footman's sheet.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoImages.h"
 #include "DemoSprites.h"
 

@@ -2,8 +2,6 @@
 // written here: which archive serves, the era notices, the pictures built
 // once per unit type, the texts a click or a hover shows, the minimap's
 // picture and the map without units.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoArchive.h"
 #include "DemoMaps.h"
 

@@ -3,8 +3,6 @@
 // pixel editor landing in the minitiles, the tileset to a picture and back,
 // and packing for import (cancelled and completed). The screenshot shows the
 // demo archive's forest tileset.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoArchive.h"
 
 #include "support/UiTestMain.h"

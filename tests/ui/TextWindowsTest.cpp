@@ -2,8 +2,6 @@
 // back into the archive through the rebuild, the reconversion message that
 // keeps the edited string selected, the save choice, and the screenshot of
 // the demo archive's text table.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoTexts.h"
 
 #include "support/UiTestMain.h"

@@ -1,8 +1,6 @@
 // The sprite viewer run offscreen: opened from the main window on the demo
 // archive's footman, its frame field, arrow keys, zoom, player colours and
 // animation (its timer driven by hand), and the screenshot.
-// The demo content comes first: its DemoSlots::slots() must not meet Qt's
-// "slots" keyword.
 #include "DemoArchive.h"
 #include "DemoImages.h"
 #include "DemoSprites.h"
