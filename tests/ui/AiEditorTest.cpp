@@ -5,6 +5,7 @@
 // and its place in the main window.
 #include "DemoAi.h"
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 
 #include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
@@ -79,7 +80,7 @@ struct Rig {
             QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
         }
         writeFile(entryFile.toStdString(), demo::aiEntry());
-        writeFile(archive.toStdString(), demo::makeDemoArchive());
+        writeFile(archive.toStdString(), quarvane::test::demoArchiveBytes());
         form = TAIEdForm::create(services, ini, scratch.env.programDir, QStringLiteral("help.html"), nullptr, userIni);
         if (!form)
             qFatal("the editor did not open: %s", qPrintable(services.messages().join(QLatin1Char('\n'))));

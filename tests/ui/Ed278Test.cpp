@@ -4,6 +4,7 @@
 // file and straight into an archive, the question about unsaved changes,
 // the settings it keeps, and its place in the main window's Tools menu.
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "DemoUnitScript.h"
 
 #include "support/UiTestMain.h"
@@ -72,7 +73,7 @@ struct Rig {
         QFile::copy(kShippedIni, ini);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         writeFile(entryFile.toStdString(), demo::unitScriptEntry());
-        writeFile(archive.toStdString(), demo::makeDemoArchive());
+        writeFile(archive.toStdString(), quarvane::test::demoArchiveBytes());
         form = TEd278Form::create(services, ini, QStringLiteral("help.html"));
         if (!form)
             qFatal("the editor did not open: %s", qPrintable(services.messages().join(QLatin1Char('\n'))));

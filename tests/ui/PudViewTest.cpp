@@ -3,6 +3,7 @@
 // once per unit type, the texts a click or a hover shows, the minimap's
 // picture and the map without units.
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "DemoMaps.h"
 
 #include "support/UiTestMain.h"
@@ -206,7 +207,7 @@ void PudViewTest::mapWithoutUnitsShowsTheTerrainAndMinimapCellsFollowTheMapSize(
 void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
 {
     MainWindowRig rig;
-    rig.start(rig.writeArchive("demo.war", demo::makeDemoArchive()));
+    rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
     TMainForm& form = *rig.form;
     form.selectEntry(demo::kKingdomsMapEntry);
     QVERIFY(form.ActShowPud->isEnabled());

@@ -4,6 +4,7 @@
 // and packing for import (cancelled and completed). The screenshot shows the
 // demo archive's forest tileset.
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 
 #include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
@@ -359,7 +360,7 @@ void TerrainViewerTest::packingCompletedWritesThePackedParts()
 void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
 {
     MainWindowRig rig;
-    rig.start(rig.writeArchive("demo.war", demo::makeDemoArchive()));
+    rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
     TMainForm& form = *rig.form;
     constexpr int kForestTiles = 4;   // the forest tileset's tile groups
     TWarEntry& entry = form.archive().entries()[kForestTiles];

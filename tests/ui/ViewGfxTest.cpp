@@ -2,6 +2,7 @@
 // archive's footman, its frame field, arrow keys, zoom, player colours and
 // animation (its timer driven by hand), and the screenshot.
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "DemoImages.h"
 #include "DemoSprites.h"
 
@@ -93,7 +94,7 @@ private slots:
 void ViewGfxTest::showGraphicsOpensTheViewerOnTheEntry()
 {
     MainWindowRig rig;
-    rig.start(rig.writeArchive("demo.war", demo::makeDemoArchive()));
+    rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
     TMainForm& form = *rig.form;
     TWarEntry& footman = form.archive().entries()[demo::kFootmanEntry];
     footman.kind = EntryType::Gfx;
