@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "texts/TextTable.h"
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         archive = dir.file("demo.war");
-        writeFile(archive, demo::makeDemoArchive());
+        writeFile(archive, test::demoArchiveBytes());
         opened.open(archive);
     }
 

@@ -1,6 +1,7 @@
 // The demo archive's tilesets, unit data, sprites and maps, read back
 // through the map code the program draws with.
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "DemoImages.h"
 #include "DemoMaps.h"
 #include "DemoSprites.h"
@@ -33,7 +34,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = std::make_unique<test::ScratchDir>();
-        test::writeFile(path(), demo::makeDemoArchive());
+        test::writeFile(path(), test::demoArchiveBytes());
         archive = std::make_unique<WarArchive>();
         archive->open(path());
     }
