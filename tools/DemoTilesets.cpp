@@ -25,7 +25,6 @@ constexpr std::size_t kMegatileBytes = 1024;
 constexpr int kMaskMegatiles = 16;
 constexpr int kGroupCount = 158;      // groups 0x00 … 0x9D
 constexpr std::size_t kGroupBytes = 42;
-constexpr int kGroupVariants = 16;
 constexpr double kMaxComponent = 63.0;
 
 // Tile groups.
