@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace quarvane {
@@ -180,16 +179,16 @@ std::string summaryText(const GfxFileSummary& s)
     }
 }
 
-std::string sheetSizeLabel(const GfxFileSummary& s, std::optional<int> perRow, std::optional<int> xSpacing,
-    std::optional<int> ySpacing)
+std::optional<SheetDimensions> sheetDimensions(const GfxFileSummary& s, std::optional<int> perRow,
+    std::optional<int> xSpacing, std::optional<int> ySpacing)
 {
     if (!isSheetType(s.type))
-        return format(cvt::kSizeLabel, s.maxWidth, s.maxHeight);
+        return SheetDimensions{s.maxWidth, s.maxHeight};
     if (!perRow || *perRow < 1 || *perRow > s.count || !xSpacing || *xSpacing < 0 || !ySpacing || *ySpacing < 0)
-        return cvt::kSizeInvalid;
+        return std::nullopt;
     const std::int64_t w = std::int64_t{*perRow} * (s.maxWidth + std::int64_t{*xSpacing});
     const std::int64_t h = (std::int64_t{s.count} + *perRow - 1) / *perRow * (s.maxHeight + std::int64_t{*ySpacing});
-    return format("BMP dimensions: %lld x %lld", static_cast<long long>(w), static_cast<long long>(h));
+    return SheetDimensions{w, h};
 }
 
 bool takesPalette(GfxType type)
@@ -205,24 +204,6 @@ bool takesTransparentFill(GfxType type)
 bool takesMask(GfxType type)
 {
     return type == GfxType::Standard || type == GfxType::AlphaStandard;
-}
-
-std::string infoFileLabel(const std::string& path, int type)
-{
-    const std::optional<GfxType> t = gfxTypeFromNumber(type);
-    return path + ", filetype is: " + (t ? gfxTypeInfo(*t).name : info::kUnknownType);
-}
-
-double zoomIn(double factor)
-{
-    return factor < kMaxZoom ? std::floor(factor + 1) : factor;
-}
-
-double zoomOut(double factor)
-{
-    if (factor <= kMinZoom)
-        return factor;
-    return factor - 1 < 1 ? kMinZoom : factor - 1;
 }
 
 std::optional<SettingProblem> checkSheetSettings(int count, const SheetLayout& layout, bool ownTransparent)

@@ -345,13 +345,20 @@ TEST(Converter, implausible_picture_asks_the_dimension_question)
     EXPECT_EQ(asked, (std::pair{4, 9}));
 }
 
-TEST(Converter, labels_of_the_window)
+TEST(Converter, sheet_size_summary_and_settings_checks)
 {
     const GfxFileSummary ten{GfxType::Standard, 10, 32, 24, 0, 0, 0};
-    EXPECT_EQ(sheetSizeLabel(ten, 4, 1, 1), "BMP dimensions: 132 x 75");
+    const auto size = sheetDimensions(ten, 4, 1, 1);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 132);
+    EXPECT_EQ(size->height, 75);
     for (const std::optional<int> perRow : {std::optional<int>(0), std::optional<int>(11), std::optional<int>()})
-        EXPECT_EQ(sheetSizeLabel(ten, perRow, 1, 1), "BMP dimensions: invalid");
-    EXPECT_EQ(sheetSizeLabel(ten, 4, -1, 1), "BMP dimensions: invalid");
+        EXPECT_FALSE(sheetDimensions(ten, perRow, 1, 1));
+    EXPECT_FALSE(sheetDimensions(ten, 4, -1, 1));
+    const auto image = sheetDimensions({GfxType::Image, 1, 640, 480, 0, 0, 0}, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 480);
     EXPECT_EQ(summaryText(ten), "Standard: 10 images (max width = 32, max height = 24).");
     EXPECT_EQ(summaryText({GfxType::Cursor, 1, 16, 17, 0, 3, 5}), "Cursor: width = 16, height = 17, hotspot at (3,5).");
     EXPECT_EQ(summaryText({GfxType::Font, 96, 8, 9, 32, 0, 0}), "Font: 96 characters (max width = 8, max height = 9).");
@@ -361,7 +368,7 @@ TEST(Converter, labels_of_the_window)
     EXPECT_EQ(checkSheetSettings(10, SheetLayout{11, 1, 1, 0, 0, true}, false)->setting, SheetSetting::PerRow);
 }
 
-TEST(Converter, window_settings_by_type_and_zoom_steps)
+TEST(Converter, what_each_type_takes)
 {
     EXPECT_FALSE(takesPalette(GfxType::Font));
     EXPECT_TRUE(takesPalette(GfxType::Cursor));
@@ -369,16 +376,6 @@ TEST(Converter, window_settings_by_type_and_zoom_steps)
     EXPECT_TRUE(takesTransparentFill(GfxType::AlphaStandard));
     EXPECT_TRUE(takesMask(GfxType::AlphaStandard));
     EXPECT_FALSE(takesMask(GfxType::Symbols));
-    EXPECT_EQ(infoFileLabel("a/b.txt", 5), "a/b.txt, filetype is: Alpha Standard");
-    EXPECT_EQ(infoFileLabel("b.txt", 8), "b.txt, filetype is: Unknown file type.");
-
-    std::vector<double> in = {0.5}, out = {6};
-    while (in.back() != zoomIn(in.back()))
-        in.push_back(zoomIn(in.back()));
-    while (out.back() != zoomOut(out.back()))
-        out.push_back(zoomOut(out.back()));
-    EXPECT_EQ(in, (std::vector<double>{0.5, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(out, (std::vector<double>{6, 5, 4, 3, 2, 1, 0.5}));
 }
 
 TEST(Converter, extract_draws_a_sprite_entry_one_frame_a_row)
