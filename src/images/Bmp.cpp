@@ -352,17 +352,6 @@ void FillBmpPixels(int w, int h, File& out, std::uint8_t fill)
     });
 }
 
-File createBmp(const std::string& path, int w, int h, const Palette& palette, std::uint8_t fill)
-{
-    {
-        File out = withPrefix(bmp::kWriteHeaderPrefix, [&] { return openOrFail(path, FileMode::Create); });
-        WriteBmpHeader(w, h, out, palette);
-        FillBmpPixels(w, h, out, fill);
-        withPrefix(bmp::kWriteRectPrefix, [&] { out.close(); });
-    }
-    return withPrefix(bmp::kWriteRectPrefix, [&] { return openOrFail(path, FileMode::ReadWrite); });
-}
-
 void writeBmpInBands(const std::string& path, int w, int h, const Palette& palette, int bandRows, const DrawBand& draw,
     std::uint8_t padding)
 {

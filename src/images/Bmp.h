@@ -3,12 +3,10 @@
 // masks. Rows are stored bottom-up, each padded to a multiple of 4 bytes
 // (the stride), with zero bytes unless the writer is told otherwise.
 //
-// The routines that build or patch a file work on an open File, so a
-// picture larger than memory comfortably holds can be written piece by
-// piece: WriteBmpHeader, FillBmpPixels with the background, then one
-// fWriteBmpPixelArray per tile; or a band of rows at a time through
-// writeBmpInBands. Every routine throws Error with its own prefix ("Error
-// writing BMP header : " …) followed by the reason.
+// A picture larger than memory comfortably holds is written a band of rows
+// at a time (writeBmpInBands); the routines that patch a file work on an
+// open File. Every routine throws Error with its own prefix ("Error writing
+// BMP header : " …) followed by the reason.
 #pragma once
 
 #include "base/File.h"
@@ -126,11 +124,6 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
 void fWriteBmpPixelArray(const std::string& path, const BmpRect& rect, std::span<const std::uint8_t> pixels);
 // Writes the pixel area of a fresh 8-bit BMP of w × h: stride × h bytes of fill.
 void FillBmpPixels(int w, int h, File& out, std::uint8_t fill);
-// Creates (or truncates) path as an 8-bit BMP of w × h, every pixel fill,
-// and returns it open for reading and writing, ready for
-// fWriteBmpPixelArray. Throws Error with the header writer's or the
-// filler's prefix.
-File createBmp(const std::string& path, int w, int h, const Palette& palette, std::uint8_t fill);
 // Writes an 8-bit BMP of w × h at path as SaveBmp does, drawing it bandRows
 // rows at a time so that only one band is held. The bands start at the
 // multiples of bandRows (the last may be shorter) and are drawn from the
