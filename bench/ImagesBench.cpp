@@ -1,6 +1,6 @@
-// Pictures: an 8192 × 8192 BMP written tile by tile through the rectangle
-// writer, as a whole map rendered at full size is, with the process's peak
-// memory beside it; and extract --all --convert of the demo archive.
+// Pictures: an 8192 × 8192 BMP written band by band, as a whole map
+// rendered at full size is, with the process's peak memory beside it; and
+// extract --all --convert of the demo archive.
 #include "DemoArchive.h"
 #include "base/File.h"
 #include "cli/Cli.h"
@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -33,21 +34,18 @@ std::filesystem::path scratch(const char* name)
     return std::filesystem::temp_directory_path() / (std::string("quarvane-bench-") + std::to_string(::getpid()) + "-" + name);
 }
 
-// The picture is 64 MiB; the writer holds one tile (64 KiB) at a time, so
+// The picture is 64 MiB; the writer holds one band (2 MiB) at a time, so
 // the peak grows by far less than the picture.
-void BM_WriteBigBmpByRectangles(benchmark::State& state)
+void BM_WriteBigBmpInBands(benchmark::State& state)
 {
     const std::string path = scratch("big.bmp").string();
     const double before = peakMiB();
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(kTile) * kTile);
     for (auto _ : state) {
-        File out = createBmp(path, kBigSide, kBigSide, Palette::grayscale(), 0);
-        for (int top = 0; top < kBigSide; top += kTile)
-            for (int left = 0; left < kBigSide; left += kTile) {
-                std::fill(tile.begin(), tile.end(), static_cast<std::uint8_t>((left ^ top) / kTile));
-                fWriteBmpPixelArray(out, {left, top, left + kTile, top + kTile}, tile);
-            }
-        out.close();
+        writeBmpInBands(path, kBigSide, kBigSide, Palette::grayscale(), kTile, [](int top, IndexedImage& band) {
+            for (int y = 0; y < band.height; ++y)
+                for (int left = 0; left < kBigSide; left += kTile)
+                    std::fill_n(band.row(y) + left, kTile, static_cast<std::uint8_t>((left ^ top) / kTile));
+        });
     }
     state.counters["picture_MiB"] = static_cast<double>(kBigSide) * kBigSide / (kBytesPerKiB * kBytesPerKiB);
     state.counters["peak_MiB"] = peakMiB();
@@ -55,7 +53,7 @@ void BM_WriteBigBmpByRectangles(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBigSide * kBigSide);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_WriteBigBmpByRectangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteBigBmpInBands)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExtractAllConvertDemo(benchmark::State& state)
 {

@@ -1,14 +1,22 @@
 // Drawing whole maps at 32 pixels a tile into a BMP, band by band: a
 // 128 × 128 map with 500 units, and a 256 × 256 map with 2,000 units (the
-// largest map the game knows; its peak memory is reported).
+// largest map the game knows; its peak memory is reported). And a generated
+// 600 × 600 map (a 19200 × 19200 picture, 352 MiB of pixels) into a PNG and
+// a BMP, with how far each raises the peak memory of the process that draws
+// it.
 #include "maps/PudView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
 namespace quarvane {
 namespace {
@@ -106,6 +114,92 @@ void BM_RenderMap256With2000Units(benchmark::State& state)
     renderToBmp(state, 256, 2000);
 }
 BENCHMARK(BM_RenderMap256With2000Units)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr double kKiBPerMiB = 1024.0;
+
+// The resident memory of this process now, in MiB.
+double residentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (kKiBPerMiB * kKiBPerMiB);
+}
+
+// Runs work in a child process and returns how far the child's peak
+// resident memory rose above what it started with, in MiB, measured by the
+// child itself (it has a peak of its own, untouched by the benchmarks
+// before); the message of what the work threw instead, if it threw.
+struct Growth {
+    double mib = 0;
+    std::string error;
+};
+Growth peakGrowth(const std::function<void()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {0, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string report;
+        try {
+            const double start = residentMiB();
+            work();
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            // ru_maxrss is in KiB.
+            report = std::to_string(static_cast<double>(usage.ru_maxrss) / kKiBPerMiB - start);
+        } catch (const std::exception& e) {
+            report = std::string("!") + e.what();
+        }
+        const bool written = ::write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || report.empty())
+        return {0, "the child process failed"};
+    if (report[0] == '!')
+        return {0, report.substr(1)};
+    return {std::stod(report), {}};
+}
+
+// Target: the peak grows by at most 96 MiB in either format.
+void renderLargeMap(benchmark::State& state, const char* name, bool png)
+{
+    constexpr int kSide = 600;
+    const PreparedPud view = benchMap(kSide, 3000);
+    const auto path = (std::filesystem::temp_directory_path() / name).string();
+    Growth growth;
+    for (auto _ : state)
+        growth = peakGrowth([&] { png ? writeMapPng(view, true, path) : writeMapBmp(view, true, path); });
+    if (!growth.error.empty())
+        state.SkipWithError(growth.error.c_str());
+    std::error_code ignored;
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(path, ignored));
+    state.counters["file_MiB"] = fileSize / (kKiBPerMiB * kKiBPerMiB);
+    std::remove(path.c_str());
+    state.counters["peak_growth_MiB"] = growth.mib;
+    state.counters["picture_MiB"] = static_cast<double>(kSide) * 32 * kSide * 32 / (kKiBPerMiB * kKiBPerMiB);
+}
+
+void BM_RenderMap600ToPng(benchmark::State& state)
+{
+    renderLargeMap(state, "quarvane-bench-map600.png", true);
+}
+BENCHMARK(BM_RenderMap600ToPng)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RenderMap600ToBmp(benchmark::State& state)
+{
+    renderLargeMap(state, "quarvane-bench-map600.bmp", false);
+}
+BENCHMARK(BM_RenderMap600ToBmp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace quarvane

@@ -60,21 +60,13 @@ PlayerNames playerNames(const PlayerBuffer& buffer, int player)
         itemName(aiItem(ai), aiProgramNames(), ai)};
 }
 
-std::string playerLabel(int player)
-{
-    // The dialog's label without its accelerator and colon: "1 (Red)".
-    std::string label = playerLabels()[static_cast<std::size_t>(player)];
-    std::erase(label, '&');
-    std::erase(label, ':');
-    return label;
-}
-
 void printPlayers(std::ostream& out, const PlayerBuffer& buffer)
 {
     for (int p = 0; p < players::kPlayers; ++p) {
         const PlayerNames names = playerNames(buffer, p);
-        out << format("  %-11s %-11s %-16s %s\n", playerLabel(p).c_str(), names.race.c_str(),
-            names.controller.c_str(), names.ai.c_str());
+        const char* player = quarvane::playerNames()[static_cast<std::size_t>(p)];
+        out << format("  %-11s %-11s %-16s %s\n", player, names.race.c_str(), names.controller.c_str(),
+            names.ai.c_str());
     }
 }
 

@@ -247,7 +247,7 @@ void WriteBmpFromStream(int w, int h, File& in, const Palette& palette, File& ou
     });
 }
 
-void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::string& path)
+void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::string& path, std::uint8_t padding)
 {
     withPrefix(bmp::kSavePrefix, [&] {
         checkDimensions(picture.width, picture.height);
@@ -256,7 +256,7 @@ void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::str
             File& out = save.file();
             out.write(headerBytes(picture.width, picture.height, kBits8, bmpStride(picture.width), palette.colors));
             const auto width = static_cast<std::size_t>(picture.width);
-            std::vector<std::uint8_t> row(bmpStride(picture.width), 0);
+            std::vector<std::uint8_t> row(bmpStride(picture.width), padding);
             for (int y = picture.height - 1; y >= 0; --y) {
                 std::copy_n(picture.row(y), width, row.begin());
                 out.write(row);
@@ -352,15 +352,38 @@ void FillBmpPixels(int w, int h, File& out, std::uint8_t fill)
     });
 }
 
-File createBmp(const std::string& path, int w, int h, const Palette& palette, std::uint8_t fill)
+void writeBmpInBands(const std::string& path, int w, int h, const Palette& palette, int bandRows, const DrawBand& draw,
+    std::uint8_t padding)
 {
-    {
-        File out = withPrefix(bmp::kWriteHeaderPrefix, [&] { return openOrFail(path, FileMode::Create); });
-        WriteBmpHeader(w, h, out, palette);
-        FillBmpPixels(w, h, out, fill);
-        withPrefix(bmp::kWriteRectPrefix, [&] { out.close(); });
+    withPrefix(bmp::kSavePrefix, [&] { checkDimensions(w, h); });
+    try {
+        SaveFile save(path);
+        File& out = save.file();
+        const std::uint32_t stride = bmpStride(w);
+        out.write(headerBytes(w, h, kBits8, stride, palette.colors));
+        const auto width = static_cast<std::size_t>(w);
+        const int step = std::max(1, bandRows);
+        IndexedImage band;
+        std::vector<std::uint8_t> stored;
+        // The file holds the rows bottom-up, so the bands are drawn from the
+        // bottom up too and the file is written straight through.
+        for (int top = (h - 1) / step * step; h > 0 && top >= 0; top -= step) {
+            const int rows = std::min(step, h - top);
+            if (rows != band.height) {
+                band = IndexedImage(w, rows);
+                stored.assign(std::size_t{stride} * static_cast<std::size_t>(rows), padding);
+            }
+            draw(top, band);
+            for (int y = 0; y < rows; ++y) {
+                const std::size_t at = std::size_t{stride} * static_cast<std::size_t>(rows - 1 - y);
+                std::copy_n(band.row(y), width, stored.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            out.write(stored);
+        }
+        save.commit();
+    } catch (const SystemError& e) {
+        throw Error(std::string(bmp::kSavePrefix) + inQuotes(path) + " : " + e.what());
     }
-    return withPrefix(bmp::kWriteRectPrefix, [&] { return openOrFail(path, FileMode::ReadWrite); });
 }
 
 BmpPicture readBmpPicture(const std::string& path)

@@ -1,13 +1,12 @@
 // Windows BMP files as the program writes and reads them: 8 bits per pixel
 // with a 256-entry colour table, and the 1-bit variant for transparency
-// masks. Rows are stored bottom-up, each padded with zero bytes to a
-// multiple of 4 (the stride).
+// masks. Rows are stored bottom-up, each padded to a multiple of 4 bytes
+// (the stride), with zero bytes unless the writer is told otherwise.
 //
-// The routines that build or patch a file work on an open File, so a
-// picture larger than memory comfortably holds can be written piece by
-// piece: WriteBmpHeader, FillBmpPixels with the background, then one
-// fWriteBmpPixelArray per tile. Every routine throws Error with its own
-// prefix ("Error writing BMP header : " …) followed by the reason.
+// A picture larger than memory comfortably holds is written a band of rows
+// at a time (writeBmpInBands); the routines that patch a file work on an
+// open File. Every routine throws Error with its own prefix ("Error writing
+// BMP header : " …) followed by the reason.
 #pragma once
 
 #include "base/File.h"
@@ -108,8 +107,10 @@ std::uint64_t WriteMonoBmpHeader(int w, int h, File& out, const Palette& palette
 // (top row first, starting at in's current position) placed bottom-up.
 void WriteBmpFromStream(int w, int h, File& in, const Palette& palette, File& out);
 // Writes picture as an 8-bit BMP at path (through a temporary file renamed
-// into place, so an existing longer file is replaced whole).
-void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::string& path);
+// into place, so an existing longer file is replaced whole). padding is
+// the byte that pads each row to the stride: the converter's sheets are
+// padded with their background.
+void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::string& path, std::uint8_t padding = 0);
 // Reads an 8-bit BMP that must be exactly w × h; its colour table goes to
 // *palette when palette is not null.
 IndexedImage LoadBmp(const std::string& path, int w, int h, Palette* palette = nullptr);
@@ -123,11 +124,14 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
 void fWriteBmpPixelArray(const std::string& path, const BmpRect& rect, std::span<const std::uint8_t> pixels);
 // Writes the pixel area of a fresh 8-bit BMP of w × h: stride × h bytes of fill.
 void FillBmpPixels(int w, int h, File& out, std::uint8_t fill);
-// Creates (or truncates) path as an 8-bit BMP of w × h, every pixel fill,
-// and returns it open for reading and writing, ready for
-// fWriteBmpPixelArray. Throws Error with the header writer's or the
-// filler's prefix.
-File createBmp(const std::string& path, int w, int h, const Palette& palette, std::uint8_t fill);
+// Writes an 8-bit BMP of w × h at path as SaveBmp does, drawing it bandRows
+// rows at a time so that only one band is held. The bands start at the
+// multiples of bandRows (the last may be shorter) and are drawn from the
+// bottom up, the order of the file. The file is replaced only when every
+// row is written; what draw throws passes through and leaves it as it was.
+// Throws Error with bmp::kSavePrefix.
+void writeBmpInBands(const std::string& path, int w, int h, const Palette& palette, int bandRows, const DrawBand& draw,
+    std::uint8_t padding = 0);
 
 // --- whole pictures of any size, for sheets and masks -------------------
 

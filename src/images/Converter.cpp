@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace quarvane {
@@ -148,6 +147,22 @@ IndexedImage maskPixels(const BitMask& mask)
     return out;
 }
 
+// A sprite sheet as PNG or BMP by the name. In a PNG the fill of an
+// encoded type's transparent pixels is shown transparent; a BMP's rows are
+// padded with the background, as the whole pixel area of a sheet is.
+void writeSheet(const std::string& path, const IndexedImage& pixels, const Palette& palette, SpriteFormat format,
+    const SheetLayout& layout)
+{
+    if (!isPngPath(path)) {
+        SaveBmp(pixels, palette, path, static_cast<std::uint8_t>(layout.background));
+        return;
+    }
+    std::optional<std::uint8_t> clear;
+    if (format.encoded)
+        clear = static_cast<std::uint8_t>(layout.fill);
+    writePng(path, pixels, palette, clear);
+}
+
 std::string prefixed(const char* prefix, const Error& e)
 {
     return prefix + std::string(e.what());
@@ -180,16 +195,16 @@ std::string summaryText(const GfxFileSummary& s)
     }
 }
 
-std::string sheetSizeLabel(const GfxFileSummary& s, std::optional<int> perRow, std::optional<int> xSpacing,
-    std::optional<int> ySpacing)
+std::optional<SheetDimensions> sheetDimensions(const GfxFileSummary& s, std::optional<int> perRow,
+    std::optional<int> xSpacing, std::optional<int> ySpacing)
 {
     if (!isSheetType(s.type))
-        return format(cvt::kSizeLabel, s.maxWidth, s.maxHeight);
+        return SheetDimensions{s.maxWidth, s.maxHeight};
     if (!perRow || *perRow < 1 || *perRow > s.count || !xSpacing || *xSpacing < 0 || !ySpacing || *ySpacing < 0)
-        return cvt::kSizeInvalid;
+        return std::nullopt;
     const std::int64_t w = std::int64_t{*perRow} * (s.maxWidth + std::int64_t{*xSpacing});
     const std::int64_t h = (std::int64_t{s.count} + *perRow - 1) / *perRow * (s.maxHeight + std::int64_t{*ySpacing});
-    return format("BMP dimensions: %lld x %lld", static_cast<long long>(w), static_cast<long long>(h));
+    return SheetDimensions{w, h};
 }
 
 bool takesPalette(GfxType type)
@@ -205,24 +220,6 @@ bool takesTransparentFill(GfxType type)
 bool takesMask(GfxType type)
 {
     return type == GfxType::Standard || type == GfxType::AlphaStandard;
-}
-
-std::string infoFileLabel(const std::string& path, int type)
-{
-    const std::optional<GfxType> t = gfxTypeFromNumber(type);
-    return path + ", filetype is: " + (t ? gfxTypeInfo(*t).name : info::kUnknownType);
-}
-
-double zoomIn(double factor)
-{
-    return factor < kMaxZoom ? std::floor(factor + 1) : factor;
-}
-
-double zoomOut(double factor)
-{
-    if (factor <= kMinZoom)
-        return factor;
-    return factor - 1 < 1 ? kMinZoom : factor - 1;
 }
 
 std::optional<SettingProblem> checkSheetSettings(int count, const SheetLayout& layout, bool ownTransparent)
@@ -246,59 +243,17 @@ SpriteLayout GfxToBmp(const std::string& gfxPath, const std::string& bmpPath, co
 {
     const std::vector<std::uint8_t> bytes = readOrFail(gfxPath);
     try {
-        const SpriteFile file(bytes, format);
-        const SheetSize size = sheetSize(file.frameCount(), file.maxWidth(), file.maxHeight(), layout);
-        const SpriteLayout placed = sheetLayoutOf(file, layout);
-        const auto colors = playerColorTable(layout.player);
-        const auto fill = static_cast<std::uint8_t>(layout.fill);
-        std::optional<BitMask> mask;
-        if (!maskPath.empty())
-            mask = BitMask(size.width, size.height, false);
-        const int first = range ? std::max(0, range->first) : 0;
-        const int last = range ? std::min(file.frameCount() - 1, range->last) : file.frameCount() - 1;
-        // In a PNG the fill of transparent pixels is shown transparent.
-        std::optional<std::uint8_t> clear;
-        if (format.encoded)
-            clear = fill;
-
-        // The sheet is written the way large pictures are: the background
-        // first, then each frame's rectangle, so only one frame (and the
-        // mask) is held in memory.
-        writeThroughBmp(bmpPath, [&](const std::string& target) {
-            File out = createBmp(target, size.width, size.height, palette, static_cast<std::uint8_t>(layout.background));
-            for (int i = first; i <= last; ++i) {
-                status.breathe();
-                const SheetImage& img = placed.images[static_cast<std::size_t>(i)];
-                IndexedImage frame(img.width, img.height, fill);
-                BitMask opaque(img.width, img.height, false);
-                file.drawFrameRecolored(i, frame, 0, 0, fill, layout.player ? colors.data() : nullptr,
-                    mask ? &opaque : nullptr, true);
-                // Only the part that lies on the sheet is written.
-                const int x0 = std::max(0, -img.left), y0 = std::max(0, -img.top);
-                const int x1 = std::min(img.width, size.width - img.left);
-                const int y1 = std::min(img.height, size.height - img.top);
-                if (x0 >= x1 || y0 >= y1)
-                    continue;
-                std::vector<std::uint8_t> part;
-                part.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0));
-                for (int y = y0; y < y1; ++y) {
-                    part.insert(part.end(), frame.row(y) + x0, frame.row(y) + x1);
-                    if (mask)
-                        for (int x = x0; x < x1; ++x)
-                            if (opaque.get(x, y))
-                                mask->set(img.left + x, img.top + y, true);
-                }
-                fWriteBmpPixelArray(out, BmpRect{img.left + x0, img.top + y0, img.left + x1, img.top + y1}, part);
-            }
-            out.close();
-        }, clear);
-        if (mask) {
+        // Every frame is drawn before anything is written, so a faulty frame
+        // leaves the files as they were.
+        const GfxSheet sheet = gfxToSheet(SpriteFile(bytes, format), layout, !maskPath.empty(), range, status);
+        writeSheet(bmpPath, sheet.pixels, palette, format, layout);
+        if (sheet.mask) {
             if (isPngPath(maskPath))
-                writePicture(maskPath, maskPixels(*mask), maskPalette());
+                writePicture(maskPath, maskPixels(*sheet.mask), maskPalette());
             else
-                saveMonoBmp(maskPixels(*mask), maskPath);
+                saveMonoBmp(maskPixels(*sheet.mask), maskPath);
         }
-        return placed;
+        return sheet.layout;
     } catch (const SystemError& e) {
         throw Error(prefixed(sprite::kErrorConverting, e));
     } catch (const Error& e) {

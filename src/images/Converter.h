@@ -13,6 +13,7 @@
 #include "images/RawImage.h"
 #include "images/Sprite.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,14 +26,7 @@ constexpr const char* kXSpacingNegative = "X Spacing must not be negative";
 constexpr const char* kYSpacingNegative = "Y Spacing must not be negative";
 constexpr const char* kBackgroundRange = "BG color must be a value from 0 - 255";
 constexpr const char* kTransparentRange = "Transparent color must be a value from 0 - 255";
-constexpr const char* kMaskQuestion =
-    "Do you want to save a mask bitmap too ? (not necessary unless you use all 256 colors)";
-constexpr const char* kDebugAllQuestion = "DEBUGMODE: Make all icons ?";
-constexpr const char* kLowIconCaption = "Low icon #";
-constexpr const char* kHighIconCaption = "High icon #";
 constexpr const char* kErrorReadingFile = "Error reading file ";
-constexpr const char* kSizeInvalid = "BMP dimensions: invalid";
-constexpr const char* kSizeLabel = "BMP dimensions: %d x %d";
 constexpr int kMaxColor = 255;
 // "No colour is transparent", as the reconverter passes it.
 constexpr int kNoTransparentColor = 65535;
@@ -56,29 +50,24 @@ GfxFileSummary inspectGfxFile(const std::string& path, GfxType type);
 // The information bar's text: the type's prefix and the numbers.
 std::string summaryText(const GfxFileSummary& summary);
 
-// The size label for the settings as typed (nothing: not a number).
-std::string sheetSizeLabel(const GfxFileSummary& summary, std::optional<int> perRow, std::optional<int> xSpacing,
-    std::optional<int> ySpacing);
+// The size of the picture the file becomes with the given sheet settings
+// (a cursor or an image: its own size, whatever the settings); nothing when
+// a setting is missing (not a number) or out of range.
+struct SheetDimensions {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+std::optional<SheetDimensions> sheetDimensions(const GfxFileSummary& summary, std::optional<int> perRow,
+    std::optional<int> xSpacing, std::optional<int> ySpacing);
 
-// What the window offers for a type: a palette (not for fonts), a fill of
-// its own for transparent pixels (not for the plain types, cursors and
-// images), a mask (only the encoded types).
+// What a type's conversion uses: a palette (not fonts: they have their
+// own), a fill of its own for transparent pixels (not the plain types,
+// cursors and images), a mask (only the encoded types).
 bool takesPalette(GfxType type);
 bool takesTransparentFill(GfxType type);
 bool takesMask(GfxType type);
 
-// The information file's label on the second page: its path and the name
-// of the type its TYPE gives ("Unknown file type." for a TYPE out of range).
-std::string infoFileLabel(const std::string& path, int type);
-
-// The preview's zoom steps: 0.5, 1, 2 … 6. Each returns the factor
-// unchanged at its end of the range.
-constexpr double kMinZoom = 0.5;
-constexpr double kMaxZoom = 6;
-double zoomIn(double factor);
-double zoomOut(double factor);
-
-// The setting a validation message is about, so the window can focus it.
+// The setting a validation message is about.
 enum class SheetSetting { PerRow, XSpacing, YSpacing, Background, Transparent };
 struct SettingProblem {
     SheetSetting setting;

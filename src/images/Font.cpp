@@ -215,8 +215,10 @@ namespace {
 // a glyph past its cell and, in the last row or column, past the sheet.
 struct Clip {
     int x0, y0, x1, y1;   // glyph coordinates, x1 and y1 exclusive
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
+
+// Sheet rows drawn at a time when a sheet is written.
+constexpr int kSheetBandRows = 256;
 
 Clip clipToSheet(const GlyphPlace& p, int sheetWidth, int sheetHeight)
 {
@@ -224,20 +226,32 @@ Clip clipToSheet(const GlyphPlace& p, int sheetWidth, int sheetHeight)
         std::min(p.height, sheetHeight - p.top)};
 }
 
-} // namespace
-
-IndexedImage drawFontSheet(const Font& font, const FontSheet& layout, std::uint8_t background)
+// Sheet rows top .. top + band.height − 1 into band: the background, and
+// the rows of every glyph that fall among them.
+void drawFontRows(const Font& font, const FontSheet& layout, std::uint8_t background, int top, IndexedImage& band)
 {
-    IndexedImage sheet(layout.width, layout.height, background);
+    std::fill(band.pixels.begin(), band.pixels.end(), background);
     for (std::size_t i = 0; i < layout.places.size(); ++i) {
         if (!layout.places[i])
             continue;
         const GlyphPlace& p = *layout.places[i];
         const Clip c = clipToSheet(p, layout.width, layout.height);
-        for (int y = c.y0; y < c.y1; ++y)
+        // Only the glyph's rows that fall in the band.
+        const int y0 = std::max(c.y0, top - p.top);
+        const int y1 = std::min(c.y1, top + band.height - p.top);
+        const std::vector<std::uint8_t>& pixels = font.glyphs[i]->pixels;
+        for (int y = y0; y < y1; ++y)
             for (int x = c.x0; x < c.x1; ++x)
-                sheet.at(p.left + x, p.top + y) = font.glyphs[i]->pixels[static_cast<std::size_t>(y * p.width + x)];
+                band.at(p.left + x, p.top + y - top) = pixels[static_cast<std::size_t>(y * p.width + x)];
     }
+}
+
+} // namespace
+
+IndexedImage drawFontSheet(const Font& font, const FontSheet& layout, std::uint8_t background)
+{
+    IndexedImage sheet(layout.width, layout.height);
+    drawFontRows(font, layout, background, 0, sheet);
     return sheet;
 }
 
@@ -258,27 +272,15 @@ FontSheet FontToBmp(const std::string& fontPath, const std::string& bmpPath, con
     try {
         const Font font = decodeFont(bytes, options.fill);
         const FontSheet layout = fontSheetLayout(font, options);
-        // The sheet is written the way large sheets are: header, background,
-        // then one rectangle per glyph, so no whole sheet is held in memory.
-        writeThroughBmp(bmpPath, [&](const std::string& target) {
-            File out = createBmp(target, layout.width, layout.height, palette, options.background);
-            for (std::size_t i = 0; i < layout.places.size(); ++i) {
-                if (!layout.places[i])
-                    continue;
-                const GlyphPlace& p = *layout.places[i];
-                const Clip c = clipToSheet(p, layout.width, layout.height);
-                if (c.empty())
-                    continue;
-                std::vector<std::uint8_t> part;
-                part.reserve(static_cast<std::size_t>((c.x1 - c.x0) * (c.y1 - c.y0)));
-                for (int y = c.y0; y < c.y1; ++y) {
-                    const auto* row = font.glyphs[i]->pixels.data() + static_cast<std::ptrdiff_t>(y * p.width);
-                    part.insert(part.end(), row + c.x0, row + c.x1);
-                }
-                fWriteBmpPixelArray(out, {p.left + c.x0, p.top + c.y0, p.left + c.x1, p.top + c.y1}, part);
-            }
-            out.close();
-        });
+        // Spacings can make a sheet far larger than its glyphs: it is drawn
+        // and written a band of rows at a time.
+        const DrawBand draw = [&](int top, IndexedImage& band) {
+            drawFontRows(font, layout, options.background, top, band);
+        };
+        if (isPngPath(bmpPath))
+            writePngInBands(bmpPath, layout.width, layout.height, palette, kSheetBandRows, draw);
+        else
+            writeBmpInBands(bmpPath, layout.width, layout.height, palette, kSheetBandRows, draw, options.background);
         return layout;
     } catch (const SystemError& e) {
         throw Error(font::kErrorConvertingFont + std::string(e.what()));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quarvane {
@@ -34,5 +35,10 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     }
 };
+
+// Draws the picture rows top .. top + band.height − 1 into band, whose
+// width is the picture's: how the writers of large pictures ask for their
+// rows a band at a time.
+using DrawBand = std::function<void(int top, IndexedImage& band)>;
 
 } // namespace quarvane

@@ -35,7 +35,7 @@ Picture readPicture(const std::string& path);
 void writePicture(const std::string& path, const IndexedImage& image, const Palette& palette,
     std::optional<std::uint8_t> transparentIndex = std::nullopt);
 
-// A BMP the streaming writers made, turned into the PNG at pngPath.
+// A BMP file turned into the PNG at pngPath.
 void bmpFileToPng(const std::string& bmpPath, const std::string& pngPath,
     std::optional<std::uint8_t> transparentIndex = std::nullopt);
 

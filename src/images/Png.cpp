@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 // libpng reports failures by longjmp. Every function that sets a jump point
 // here holds only plain values and pointers to buffers made before it, so
 // the jump skips no destructor; the message travels out in a fixed buffer
-// and becomes an Error once libpng's structures are freed.
+// and becomes an Error once the function has returned. No C++ exception
+// passes through libpng: what its callbacks throw is caught and kept.
 
 namespace quarvane {
 
@@ -43,49 +46,163 @@ void onWarning(png_structp, png_const_charp) {}
 
 // --- writing ---------------------------------------------------------------
 
-struct WriteSink {
-    std::vector<std::uint8_t>* bytes;
-    bool failed = false;
+// Where the encoder's bytes go. A failure of write is kept and passed on
+// after libpng has unwound, so a full disk reads as the system's own error.
+struct PngSink {
+    std::function<void(std::span<const std::uint8_t>)> write;
+    std::exception_ptr failure;
 };
 
 void writeBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* sink = static_cast<WriteSink*>(png_get_io_ptr(png));
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     try {
-        sink->bytes->insert(sink->bytes->end(), data, data + length);
+        sink->write(std::span<const std::uint8_t>(data, length));
     } catch (...) {
-        sink->failed = true;
-        png_error(png, "Out of memory.");
+        sink->failure = std::current_exception();
+        png_error(png, "The output could not be written.");
     }
 }
 
 void flushBytes(png_structp) {}
 
-bool writeIndexed(WriteSink& sink, Message& message, const IndexedImage& image, const png_color* colors,
-    const png_byte* alpha, int alphaCount)
+bool startPng(png_structp png, png_infop info, PngSink* sink, png_uint_32 width, png_uint_32 height,
+    const png_color* colors, const png_byte* alpha, int alphaCount)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onError, onWarning);
-    if (!png) {
-        std::snprintf(message.text.data(), message.text.size(), "Out of memory.");
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &sink, writeBytes, flushBytes);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), kBitDepth8,
-        PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_write_fn(png, sink, writeBytes, flushBytes);
+    png_set_IHDR(png, info, width, height, kBitDepth8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colors, pal::kColors);
     if (alphaCount > 0)
         png_set_tRNS(png, info, alpha, alphaCount, nullptr);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, image.row(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool writePngRows(png_structp png, const IndexedImage& rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int y = 0; y < rows.height; ++y)
+        png_write_row(png, rows.row(y));
+    return true;
+}
+
+bool endPng(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
+
+constexpr const char* kWriteFailed = "Error writing PNG: ";
+
+// Owns libpng's write structures; their errors go into message.
+struct WriteStructs {
+    Message message;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    WriteStructs()
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onError, onWarning);
+        if (png)
+            info = png_create_info_struct(png);
+        if (!png || !info) {
+            png_destroy_write_struct(&png, &info);
+            throw Error(std::string(kWriteFailed) + "Out of memory.");
+        }
+    }
+    ~WriteStructs() { png_destroy_write_struct(&png, &info); }
+    WriteStructs(const WriteStructs&) = delete;
+    WriteStructs& operator=(const WriteStructs&) = delete;
+};
+
+// An 8-bit indexed PNG written row by row into a sink: the header and the
+// palette by the constructor, then rows (top first) by any number of
+// writeRows calls, then finish(). Owns libpng's write structures.
+class PngEncoder {
+public:
+    PngEncoder(PngSink& sink, int width, int height, const Palette& palette,
+        std::optional<std::uint8_t> transparentIndex)
+        : mSink(sink)
+    {
+        if (width <= 0 || height <= 0)
+            throw Error(format("A PNG picture cannot be %d x %d pixels.", width, height));
+        std::array<png_color, pal::kColors> colors{};
+        for (std::size_t k = 0; k < colors.size(); ++k)
+            colors[k] = {palette.colors[k].r, palette.colors[k].g, palette.colors[k].b};
+        std::array<png_byte, pal::kColors> alpha{};
+        std::fill(alpha.begin(), alpha.end(), kOpaque);
+        int alphaCount = 0;
+        if (transparentIndex) {
+            alpha[*transparentIndex] = 0;
+            alphaCount = *transparentIndex + 1;
+        }
+        const auto w = static_cast<png_uint_32>(width);
+        const auto h = static_cast<png_uint_32>(height);
+        if (!startPng(mStructs.png, mStructs.info, &mSink, w, h, colors.data(), alpha.data(), alphaCount))
+            fail();
+    }
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    void writeRows(const IndexedImage& rows)
+    {
+        if (!writePngRows(mStructs.png, rows))
+            fail();
+    }
+    void finish()
+    {
+        if (!endPng(mStructs.png, mStructs.info))
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        if (mSink.failure)
+            std::rethrow_exception(mSink.failure);
+        throw Error(std::string(kWriteFailed) + mStructs.message.text.data());
+    }
+
+    PngSink& mSink;
+    WriteStructs mStructs;
+};
+
+// Collects the encoder's small writes into pieces of this size for a file.
+constexpr std::size_t kFileBufferSize = 1 << 16;
+
+// Writes a PNG through a SaveFile at path; rows(encoder) writes every row.
+// A failure leaves an existing file as it was.
+void writePngFile(const std::string& path, int width, int height, const Palette& palette,
+    std::optional<std::uint8_t> transparentIndex, const std::function<void(PngEncoder&)>& rows)
+{
+    try {
+        SaveFile save(path);
+        std::vector<std::uint8_t> buffer;
+        buffer.reserve(kFileBufferSize);
+        PngSink sink;
+        sink.write = [&](std::span<const std::uint8_t> data) {
+            if (buffer.size() + data.size() > kFileBufferSize) {
+                save.file().write(buffer);
+                buffer.clear();
+            }
+            if (data.size() >= kFileBufferSize)
+                save.file().write(data);
+            else
+                buffer.insert(buffer.end(), data.begin(), data.end());
+        };
+        PngEncoder encoder(sink, width, height, palette, transparentIndex);
+        rows(encoder);
+        encoder.finish();
+        save.file().write(buffer);
+        save.commit();
+    } catch (const SystemError& e) {
+        throw Error("Error writing PNG file " + inQuotes(path) + " : " + e.what());
+    }
 }
 
 // --- reading ---------------------------------------------------------------
@@ -184,23 +301,12 @@ bool isPng(std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> encodePng(const IndexedImage& image, const Palette& palette,
     std::optional<std::uint8_t> transparentIndex)
 {
-    if (image.width <= 0 || image.height <= 0)
-        throw Error(format("A PNG picture cannot be %d x %d pixels.", image.width, image.height));
-    std::array<png_color, pal::kColors> colors{};
-    for (std::size_t k = 0; k < colors.size(); ++k)
-        colors[k] = {palette.colors[k].r, palette.colors[k].g, palette.colors[k].b};
-    std::array<png_byte, pal::kColors> alpha{};
-    std::fill(alpha.begin(), alpha.end(), kOpaque);
-    int alphaCount = 0;
-    if (transparentIndex) {
-        alpha[*transparentIndex] = 0;
-        alphaCount = *transparentIndex + 1;
-    }
     std::vector<std::uint8_t> bytes;
-    WriteSink sink{&bytes};
-    Message message;
-    if (!writeIndexed(sink, message, image, colors.data(), alpha.data(), alphaCount))
-        throw Error(std::string("Error writing PNG: ") + message.text.data());
+    PngSink sink;
+    sink.write = [&](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
+    PngEncoder encoder(sink, image.width, image.height, palette, transparentIndex);
+    encoder.writeRows(image);
+    encoder.finish();
     return bytes;
 }
 
@@ -244,12 +350,24 @@ PngPicture decodePng(std::span<const std::uint8_t> bytes)
 void writePng(const std::string& path, const IndexedImage& image, const Palette& palette,
     std::optional<std::uint8_t> transparentIndex)
 {
-    const auto bytes = encodePng(image, palette, transparentIndex);
-    try {
-        writeWholeFile(path, bytes);
-    } catch (const SystemError& e) {
-        throw Error("Error writing PNG file " + inQuotes(path) + " : " + e.what());
-    }
+    writePngFile(path, image.width, image.height, palette, transparentIndex,
+        [&](PngEncoder& encoder) { encoder.writeRows(image); });
+}
+
+void writePngInBands(const std::string& path, int width, int height, const Palette& palette, int bandRows,
+    const DrawBand& draw, std::optional<std::uint8_t> transparentIndex)
+{
+    writePngFile(path, width, height, palette, transparentIndex, [&](PngEncoder& encoder) {
+        const int step = std::max(1, bandRows);
+        IndexedImage band;
+        for (int top = 0; top < height; top += step) {
+            const int rows = std::min(step, height - top);
+            if (rows != band.height)
+                band = IndexedImage(width, rows);
+            draw(top, band);
+            encoder.writeRows(band);
+        }
+    });
 }
 
 PngPicture readPng(const std::string& path)

@@ -38,9 +38,16 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const Palette& pa
 // png::kNotPng, png::kNotIndexed, or libpng's reason for a damaged file.
 PngPicture decodePng(std::span<const std::uint8_t> bytes);
 
-// The file forms: writePng replaces path whole (temporary file, rename).
+// The file forms: writePng replaces path whole (temporary file, rename),
+// only once every byte is written. Throws Error.
 void writePng(const std::string& path, const IndexedImage& image, const Palette& palette,
     std::optional<std::uint8_t> transparentIndex = std::nullopt);
+// The same for a picture of width × height that is never held whole: draw
+// fills bandRows rows at a time (the last band may be shorter), each
+// encoded before the next is drawn. What draw throws leaves the file at
+// path as it was.
+void writePngInBands(const std::string& path, int width, int height, const Palette& palette, int bandRows,
+    const DrawBand& draw, std::optional<std::uint8_t> transparentIndex = std::nullopt);
 PngPicture readPng(const std::string& path);
 
 } // namespace quarvane

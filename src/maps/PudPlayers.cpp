@@ -13,8 +13,8 @@ namespace quarvane {
 
 namespace {
 
-const std::array<const char*, players::kPlayers> kLabels = {"&1 (Red):", "&2 (Blue):", "&3 (Green):",
-    "&4 (Violet):", "&5 (Orange):", "&6 (Black):", "&7 (White):", "&8 (Yellow):"};
+const std::array<const char*, players::kPlayers> kPlayerNames = {"1 (Red)", "2 (Blue)", "3 (Green)", "4 (Violet)",
+    "5 (Orange)", "6 (Black)", "7 (White)", "8 (Yellow)"};
 
 const std::array<const char*, 2> kRaces = {"Human", "Orc"};
 
@@ -90,7 +90,7 @@ std::optional<std::uint8_t> parseByteOrName(std::string_view text, std::span<con
 
 } // namespace
 
-std::span<const char* const> playerLabels() { return kLabels; }
+std::span<const char* const> playerNames() { return kPlayerNames; }
 std::span<const char* const> raceNames() { return kRaces; }
 std::span<const char* const> controllerNames() { return kControllers; }
 std::span<const char* const> aiProgramNames() { return kAiPrograms; }

@@ -35,26 +35,16 @@ constexpr const char* kSideInvalid = "SIDE chunk missing or invalid.";
 constexpr const char* kAiplInvalid = "AIPL chunk missing or invalid.";
 constexpr const char* kLoadPrefix = "Error loading PUD: ";
 constexpr const char* kSavePrefix = "Error saving PUD: ";
-
-// The dialog's texts.
-constexpr const char* kCaption = "Set PUD Player properties";
-constexpr const char* kNoPud = "No PUD loaded";
-constexpr const char* kModified = "* modified *   ";
-constexpr const char* kAskSave = "Settings were modified. Save changes before exiting ?";
-constexpr const char* kOpenTitle = "Open PUD";
-constexpr const char* kOpenFilter = "PUD files (*.pud)|*.pud|All files (*.*)|*.*";
-constexpr const char* kOpenButton = "&Open PUD...";
-constexpr const char* kSaveButton = "&Save changes";
-constexpr const char* kExitButton = "E&xit";
 } // namespace players
 
 // The three chunks' first eight bytes: SIDE at 0..7, OWNR at 8..15, AIPL
 // at 16..23.
 using PlayerBuffer = std::array<std::uint8_t, players::kBufferSize>;
 
-// The dialog's row labels ("&1 (Red):" …), race names ("Human", "Orc"),
-// controller items ("Neutral" … "Rescue(Active)") and AI programs.
-std::span<const char* const> playerLabels();
+// The players' names ("1 (Red)" … "8 (Yellow)"), the race names ("Human",
+// "Orc"), controller items ("Neutral" … "Rescue(Active)") and AI programs,
+// in the order of their bytes.
+std::span<const char* const> playerNames();
 std::span<const char* const> raceNames();
 std::span<const char* const> controllerNames();
 std::span<const char* const> aiProgramNames();

@@ -289,35 +289,34 @@ void drawMapRect(const PudMap& map, const MapTiles& tiles, const UnitGfxCache* u
             drawUnit(unit, *picture, target, x, y);
 }
 
-void writeMapBmp(const PreparedPud& view, bool withUnits, const std::string& path)
+namespace {
+
+// The whole map (32 pixels a tile) drawn and written a band of rows at a
+// time, so that a large map never needs its whole picture in memory.
+void writeMapPicture(const PreparedPud& view, bool withUnits, const std::string& path, bool png)
 {
     checkDrawable(view.map);
     const int width = view.map.width * pudview::kTileSide;
     const int height = view.map.height * pudview::kTileSide;
-    SaveFile save(path);
-    const std::uint64_t pixelsStart = WriteBmpHeader(width, height, save.file(), view.palette);
-    // The file gets its whole length at once (without writing the pixels
-    // twice), so the bands can go in at their rows.
-    const std::uint8_t lastByte = 0;
-    save.file().seek(pixelsStart + std::uint64_t{bmpStride(width)} * static_cast<std::uint64_t>(height) - 1);
-    save.file().write(std::span(&lastByte, 1));
-    IndexedImage band(width, std::min(height, pudview::kBandRows));
-    for (int top = 0; top < height; top += pudview::kBandRows) {
-        const int rows = std::min(pudview::kBandRows, height - top);
-        if (rows != band.height)
-            band = IndexedImage(width, rows);
+    const DrawBand draw = [&](int top, IndexedImage& band) {
         drawMapRect(view.map, view.tiles, withUnits ? &view.units : nullptr, band, 0, top);
-        fWriteBmpPixelArray(save.file(), BmpRect{0, top, width, top + rows}, band.pixels);
-    }
-    save.commit();
+    };
+    if (png)
+        writePngInBands(path, width, height, view.palette, pudview::kBandRows, draw);
+    else
+        writeBmpInBands(path, width, height, view.palette, pudview::kBandRows, draw);
+}
+
+} // namespace
+
+void writeMapBmp(const PreparedPud& view, bool withUnits, const std::string& path)
+{
+    writeMapPicture(view, withUnits, path, false);
 }
 
 void writeMapPng(const PreparedPud& view, bool withUnits, const std::string& path)
 {
-    checkDrawable(view.map);
-    IndexedImage picture(view.map.width * pudview::kTileSide, view.map.height * pudview::kTileSide);
-    drawMapRect(view.map, view.tiles, withUnits ? &view.units : nullptr, picture, 0, 0);
-    writePng(path, picture, view.palette);
+    writeMapPicture(view, withUnits, path, true);
 }
 
 // --- the minimap ------------------------------------------------------------------------

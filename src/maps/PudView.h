@@ -35,7 +35,7 @@ constexpr int kBlockTiles = 32;           // the minimap draws the map in blocks
 constexpr int kDefaultDataEntry = 0;
 constexpr int kExpansionDataEntry = 472;  // used once an archive has more entries than this
 constexpr int kFallbackEra = 2;           // wasteland: in every archive
-constexpr int kBandRows = 256;            // map pixel rows drawn at a time into a BMP
+constexpr int kBandRows = 256;            // map pixel rows drawn at a time into a picture file
 // The widest and highest map a BMP can show (its sides are 16-bit).
 constexpr int kMaxDrawnTiles = 0xFFFF / kTileSide;
 
@@ -200,7 +200,7 @@ void drawMapRect(const PudMap& map, const MapTiles& tiles, const UnitGfxCache* u
 // through a temporary file renamed over path at the end. Throws Error
 // (pudview::kTooLarge for a map wider or higher than a BMP can be).
 void writeMapBmp(const PreparedPud& view, bool withUnits, const std::string& path);
-// The same as an indexed PNG (the picture is held in memory once).
+// The same as an indexed PNG, band by band as well.
 void writeMapPng(const PreparedPud& view, bool withUnits, const std::string& path);
 
 // The minimap's geometry: the map in blocks of 32 × 32 tiles (a map side

@@ -314,18 +314,17 @@ void tilesToBmp(const Tileset& tileset, const std::string& picturePath, const st
     }
 }
 
-Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath, const BmpToTilesOptions& options,
-    StatusSink& status)
-{
-    std::vector<std::uint8_t> layoutBytes;
-    try {
-        layoutBytes = readWholeFile(layoutPath);
-    } catch (const SystemError& e) {
-        throw Error(std::string(kOpenInputPrefix) + " " + inQuotes(layoutPath) + " : " + e.what());
-    }
-    const auto sections = readSections(
-        std::string_view(reinterpret_cast<const char*>(layoutBytes.data()), layoutBytes.size()));
+namespace {
 
+// The counts the Layout Info file's [Layout] section gives.
+struct LayoutCounts {
+    std::int64_t numTiles = 0;   // entries of [Mapping]
+    int total = 0;               // megatiles
+    int uniques = kDefaultUniques;   // tile groups
+};
+
+LayoutCounts readLayoutCounts(const std::vector<Section>& sections)
+{
     const Section* layout = findSection(sections, "Layout");
     if (!layout)
         throw Error(kInvalid);
@@ -333,40 +332,71 @@ Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath
     const auto totalText = keyedValue(*layout, "Total");
     if (!numTilesText || !totalText)
         throw Error(kInvalid);
-    const auto numTiles = number(*numTilesText, 0, INT32_MAX);
+    LayoutCounts counts;
+    counts.numTiles = number(*numTilesText, 0, INT32_MAX);
     const auto totalValue = parseInteger(*totalText);
     if (!totalValue)
         throw Error(kInvalid);
     if (*totalValue < kMaskMegatiles || *totalValue > kMaxUnpackedMegatiles)
         throw Error(format(kTotalOutOfRange, static_cast<long long>(*totalValue), kMaskMegatiles, kMaxUnpackedMegatiles));
-    const int total = static_cast<int>(*totalValue);
-    int uniques = kDefaultUniques;
+    counts.total = static_cast<int>(*totalValue);
     if (const auto text = keyedValue(*layout, "Uniques")) {
         const auto value = parseInteger(*text);
         if (!value)
             throw Error(kInvalid);
         if (*value < 1 || *value > kMaxGroups)
             throw Error(format(kUniquesOutOfRange, static_cast<long long>(*value), static_cast<long long>(kMaxGroups)));
-        uniques = static_cast<int>(*value);
+        counts.uniques = static_cast<int>(*value);
     }
+    return counts;
+}
 
-    SheetSource source(picturePath);
-    std::vector<std::uint8_t> palette(kPaletteSize);
-    {
-        const auto fromPicture = source.palette.toArchive();
-        palette.assign(fromPicture.begin(), fromPicture.end());
-    }
+// The picture's palette (archive scale), or the current one when the two
+// differ and the question (or its absence) keeps it.
+std::vector<std::uint8_t> tilesetPalette(const Palette& picture, const BmpToTilesOptions& options)
+{
+    const auto fromPicture = picture.toArchive();
+    std::vector<std::uint8_t> palette(fromPicture.begin(), fromPicture.end());
     if (options.currentPalette && *options.currentPalette != palette) {
         const PaletteChoice choice = options.ask ? options.ask() : PaletteChoice::KeepCurrent;
         if (choice == PaletteChoice::KeepCurrent)
             palette = *options.currentPalette;
     }
+    return palette;
+}
 
-    std::vector<std::uint8_t> miniMapping(static_cast<std::size_t>(total) * kMegatileRecordSize, 0);
-    std::vector<std::uint8_t> minitiles(static_cast<std::size_t>(total) * kMegatilePixels, 0);
-    std::vector<std::uint8_t> groups(static_cast<std::size_t>(uniques) * kGroupSize, 0);
+// Megatile k's picture into the tileset's parts: a mask megatile as one
+// 32 × 32 block of set (239) and clear pixels, any other as 16 minitiles of
+// its own.
+void storeMegatile(const IndexedImage& tile, int k, std::vector<std::uint8_t>& miniMapping,
+    std::vector<std::uint8_t>& minitiles)
+{
+    std::uint8_t* record = miniMapping.data() + static_cast<std::size_t>(k) * kMegatileRecordSize;
+    if (k < kMaskMegatiles) {
+        std::transform(tile.pixels.begin(), tile.pixels.end(),
+            minitiles.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * kMegatilePixels),
+            [](std::uint8_t p) { return p != 0 ? kMaskRetrievedColor : std::uint8_t{0}; });
+        storeU16(miniMapping, static_cast<std::size_t>(k) * kMegatileRecordSize,
+            static_cast<std::uint16_t>(k << kRefNumberShift));
+        return;
+    }
+    for (int i = 0; i < kRefsPerMegatile; ++i) {
+        const int minitile = kRefsPerMegatile * k + i;
+        const auto ref = static_cast<std::uint16_t>(minitile << kRefNumberShift);
+        record[2 * i] = static_cast<std::uint8_t>(ref);
+        record[2 * i + 1] = static_cast<std::uint8_t>(ref >> 8);
+        const int x0 = kMinitileSide * (i % kMinitilesPerSide);
+        const int y0 = kMinitileSide * (i / kMinitilesPerSide);
+        std::uint8_t* cell = minitiles.data() + static_cast<std::size_t>(minitile) * kMinitileSize;
+        for (int j = 0; j < kMinitileSide; ++j)
+            std::copy_n(tile.row(y0 + j) + x0, kMinitileSide, cell + j * kMinitileSide);
+    }
+}
 
-    ProgressScope progress(status, kRetrievingCaption);
+// Cuts every megatile [Megatiles] places out of the picture, in order.
+void readMegatiles(const std::vector<Section>& sections, SheetSource& source, int total,
+    std::vector<std::uint8_t>& miniMapping, std::vector<std::uint8_t>& minitiles, StatusSink& status)
+{
     const Section* megatiles = findSection(sections, "Megatiles");
     if (!megatiles)
         throw Error(kMegatilesMissing);
@@ -379,49 +409,37 @@ Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath
         const auto key = parseInteger(item.key);
         if (!key || *key != k)
             throw Error(kMegatilesUnsorted);
-        const IndexedImage tile = source.tile(x, y);
-        std::uint8_t* record = miniMapping.data() + static_cast<std::size_t>(k) * kMegatileRecordSize;
-        if (k < kMaskMegatiles) {
-            std::transform(tile.pixels.begin(), tile.pixels.end(),
-                minitiles.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * kMegatilePixels),
-                [](std::uint8_t p) { return p != 0 ? kMaskRetrievedColor : std::uint8_t{0}; });
-            storeU16(miniMapping, static_cast<std::size_t>(k) * kMegatileRecordSize,
-                static_cast<std::uint16_t>(k << kRefNumberShift));
-        } else {
-            for (int i = 0; i < kRefsPerMegatile; ++i) {
-                const int minitile = kRefsPerMegatile * k + i;
-                const auto ref = static_cast<std::uint16_t>(minitile << kRefNumberShift);
-                record[2 * i] = static_cast<std::uint8_t>(ref);
-                record[2 * i + 1] = static_cast<std::uint8_t>(ref >> 8);
-                const int x0 = kMinitileSide * (i % kMinitilesPerSide);
-                const int y0 = kMinitileSide * (i / kMinitilesPerSide);
-                std::uint8_t* cell = minitiles.data() + static_cast<std::size_t>(minitile) * kMinitileSize;
-                for (int j = 0; j < kMinitileSide; ++j)
-                    std::copy_n(tile.row(y0 + j) + x0, kMinitileSide, cell + j * kMinitileSide);
-            }
-        }
+        storeMegatile(source.tile(x, y), k, miniMapping, minitiles);
         status.setProgress(percentOf(k + 1, total));
         status.breathe();
     }
+}
 
+// The tile groups' megatile words from [Mapping]: code → megatile.
+void readMapping(const std::vector<Section>& sections, const LayoutCounts& counts, std::vector<std::uint8_t>& groups)
+{
     const Section* mapping = findSection(sections, "Mapping");
     if (!mapping)
         throw Error(kMappingMissing);
     const auto mappingItems = itemsOf(*mapping);
-    if (static_cast<std::size_t>(numTiles) > mappingItems.size())
+    if (static_cast<std::size_t>(counts.numTiles) > mappingItems.size())
         throw Error(kMappingIncomplete);
-    for (std::size_t n = 0; n < static_cast<std::size_t>(numTiles); ++n) {
+    for (std::size_t n = 0; n < static_cast<std::size_t>(counts.numTiles); ++n) {
         const auto code = static_cast<std::uint16_t>(number(mappingItems[n].key, 0, 0xFFFF));
         const auto megatile = number(mappingItems[n].value, 0, 0xFFFF);
         const int group = code >> kGroupShift;
-        if (group >= uniques)
-            throw Error(format(kCodeBeyondGroups, code, uniques));
-        if (megatile >= total)
-            throw Error(format(kMegatileBeyondTotal, code, static_cast<long long>(megatile), total));
+        if (group >= counts.uniques)
+            throw Error(format(kCodeBeyondGroups, code, counts.uniques));
+        if (megatile >= counts.total)
+            throw Error(format(kMegatileBeyondTotal, code, static_cast<long long>(megatile), counts.total));
         storeU16(groups, static_cast<std::size_t>(group) * kGroupSize + 2 * static_cast<std::size_t>(code & kVariantMask),
             static_cast<std::uint16_t>(megatile));
     }
+}
 
+// Each tile group's extra bytes and word from [ExtraInfo], in group order.
+void readExtraInfo(const std::vector<Section>& sections, int uniques, std::vector<std::uint8_t>& groups)
+{
     const Section* extra = findSection(sections, "ExtraInfo");
     if (!extra)
         throw Error(kExtraMissing);
@@ -442,7 +460,33 @@ Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath
         storeU16(groups, static_cast<std::size_t>(g) * kGroupSize + kGroupWordOffset,
             static_cast<std::uint16_t>(number(values[kGroupExtraSize], 0, 0xFFFF)));
     }
+}
 
+} // namespace
+
+Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath, const BmpToTilesOptions& options,
+    StatusSink& status)
+{
+    std::vector<std::uint8_t> layoutBytes;
+    try {
+        layoutBytes = readWholeFile(layoutPath);
+    } catch (const SystemError& e) {
+        throw Error(std::string(kOpenInputPrefix) + " " + inQuotes(layoutPath) + " : " + e.what());
+    }
+    const auto sections = readSections(
+        std::string_view(reinterpret_cast<const char*>(layoutBytes.data()), layoutBytes.size()));
+    const LayoutCounts counts = readLayoutCounts(sections);
+
+    SheetSource source(picturePath);
+    std::vector<std::uint8_t> palette = tilesetPalette(source.palette, options);
+
+    std::vector<std::uint8_t> miniMapping(static_cast<std::size_t>(counts.total) * kMegatileRecordSize, 0);
+    std::vector<std::uint8_t> minitiles(static_cast<std::size_t>(counts.total) * kMegatilePixels, 0);
+    std::vector<std::uint8_t> groups(static_cast<std::size_t>(counts.uniques) * kGroupSize, 0);
+    ProgressScope progress(status, kRetrievingCaption);
+    readMegatiles(sections, source, counts.total, miniMapping, minitiles, status);
+    readMapping(sections, counts, groups);
+    readExtraInfo(sections, counts.uniques, groups);
     return makeTileset(std::move(palette), std::move(miniMapping), std::move(minitiles), std::move(groups));
 }
 

@@ -204,25 +204,6 @@ TEST_F(BmpTest, StreamRowsArePlacedBottomUp)
         "Error writing temporary file: The picture data ends before its last row.");
 }
 
-// The way large sheets are built: header, background, one rectangle per tile.
-TEST_F(BmpTest, PiecewiseSheetEqualsTheWholePicture)
-{
-    const IndexedImage whole = numbered(13, 7);
-    {
-        File out = createBmp(file("big.bmp"), 13, 7, ramp(), 99);
-        for (int top = 0; top < 7; top += 3)
-            for (int left = 0; left < 13; left += 4) {
-                const BmpRect r{left, top, std::min(left + 4, 13), std::min(top + 3, 7)};
-                Bytes tile;
-                for (int y = r.top; y < r.bottom; ++y)
-                    for (int x = r.left; x < r.right; ++x)
-                        tile.push_back(whole.at(x, y));
-                fWriteBmpPixelArray(out, r, tile);
-            }
-    }
-    EXPECT_EQ(LoadBmp(file("big.bmp"), 13, 7), whole);
-}
-
 TEST_F(BmpTest, MonochromeMaskRoundTrip)
 {
     IndexedImage mask(19, 3);

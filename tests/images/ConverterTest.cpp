@@ -1,6 +1,9 @@
 #include "images/Converter.h"
 
+#include "DemoImages.h"
+#include "DemoSprites.h"
 #include "base/Error.h"
+#include "base/Text.h"
 #include "images/Bmp.h"
 #include "images/Picture.h"
 #include "support/TestSupport.h"
@@ -318,6 +321,95 @@ TEST(Converter, frames_past_the_sheet_edge_are_cut_and_the_mask_matches)
     EXPECT_EQ(mask.pixels, (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}));
 }
 
+// FNV-1a over a file's bytes: the sheets below are pinned by these values
+// as the converter wrote them before its writing paths were merged.
+std::uint64_t hashOf(const Bytes& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+TEST(Converter, good_conversions_write_the_same_bytes_as_before)
+{
+    struct Case {
+        const char* name;
+        GfxType type;
+        Bytes (*source)();
+        const char* sheet;
+        const char* mask;   // nullptr: none
+        SheetLayout layout;
+        std::uint64_t sheetHash;
+        std::uint64_t maskHash;
+    };
+    const SheetLayout spaced{3, 2, 1, 5, 9, true, 2};
+    const Case cases[] = {
+        {"footman_bmp", GfxType::Standard, demo::demoFootman, "s.bmp", "m.bmp", spaced, 4389742035267615219u,
+            332786672223404970u},
+        {"footman_png", GfxType::Standard, demo::demoFootman, "s.png", "m.png", spaced, 96658702521903530u,
+            9677184442466302602u},
+        {"alpha_footman_png", GfxType::AlphaStandard, demo::demoAlphaFootman, "s.png", nullptr,
+            SheetLayout{7, 0, 0, 255, 255, false, 0}, 13015917989301730435u, 0},
+        {"icons_bmp", GfxType::Symbols, demo::demoIcons, "s.bmp", nullptr, SheetLayout{4, 1, 3, 17, 17, true, 5},
+            949450673933151163u, 0},
+        {"font_bmp", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{16, 1, 2, 3, 4, true, 0},
+            14184816694447627011u, 0},
+        {"font_bmp_padded", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{5, 0, 1, 6, 6, true, 0},
+            1677294685942228189u, 0},
+        {"font_png", GfxType::Font, demo::demoFont, "s.png", nullptr, SheetLayout{10, 0, 0, 0, 0, false, 0},
+            5205075779370753328u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        writeFile(dir.file("in"), c.source());
+        GfxToSheetRequest r;
+        r.type = c.type;
+        r.sourcePath = dir.file("in");
+        r.sheetPath = dir.file(c.sheet);
+        r.maskPath = c.mask ? dir.file(c.mask) : std::string();
+        r.palette = Palette::fromArchive(demo::demoPalette());
+        r.layout = c.layout;
+        convertGfxToSheet(r);
+        EXPECT_EQ(hashOf(readFile(r.sheetPath)), c.sheetHash);
+        if (c.mask) {
+            EXPECT_EQ(hashOf(readFile(r.maskPath)), c.maskHash);
+        }
+    }
+}
+
+// A sprite file whose second frame's data lies outside the file: the
+// conversion fails after the first frame is drawn, and every file it would
+// have written stays as it was.
+TEST(Converter, failed_conversion_leaves_existing_files_as_they_were)
+{
+    test::ScratchDir dir;
+    Bytes gfx = spriteFile({false, true});
+    const std::size_t secondOffset = sprite::kHeaderSize + sprite::kFrameEntrySize + 4;
+    gfx[secondOffset] = gfx[secondOffset + 1] = gfx[secondOffset + 2] = 0xF0;
+    writeFile(dir.file("in.gfx"), gfx);
+    for (const char* sheet : {"old.bmp", "old.png"}) {
+        SCOPED_TRACE(sheet);
+        const Bytes oldSheet = test::bytesOf("an older sheet, longer than nothing");
+        const Bytes oldMask = test::bytesOf("an older mask");
+        writeFile(dir.file(sheet), oldSheet);
+        writeFile(dir.file("old_mask.bmp"), oldMask);
+        GfxToSheetRequest r;
+        r.sourcePath = dir.file("in.gfx");
+        r.sheetPath = dir.file(sheet);
+        r.maskPath = dir.file("old_mask.bmp");
+        r.infoPath = dir.file("old.txt");
+        const std::string message = errorOf([&] { convertGfxToSheet(r); });
+        EXPECT_TRUE(startsWith(message, "Error converting : Frame #1")) << message;
+        EXPECT_EQ(readFile(r.sheetPath), oldSheet);
+        EXPECT_EQ(readFile(r.maskPath), oldMask);
+        EXPECT_FALSE(std::filesystem::exists(r.infoPath));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);   // no temporary file left
+        std::filesystem::remove(r.sheetPath);
+    }
+}
+
 TEST(Converter, older_info_declined_writes_nothing)
 {
     test::ScratchDir dir;
@@ -345,13 +437,20 @@ TEST(Converter, implausible_picture_asks_the_dimension_question)
     EXPECT_EQ(asked, (std::pair{4, 9}));
 }
 
-TEST(Converter, labels_of_the_window)
+TEST(Converter, sheet_size_summary_and_settings_checks)
 {
     const GfxFileSummary ten{GfxType::Standard, 10, 32, 24, 0, 0, 0};
-    EXPECT_EQ(sheetSizeLabel(ten, 4, 1, 1), "BMP dimensions: 132 x 75");
+    const auto size = sheetDimensions(ten, 4, 1, 1);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 132);
+    EXPECT_EQ(size->height, 75);
     for (const std::optional<int> perRow : {std::optional<int>(0), std::optional<int>(11), std::optional<int>()})
-        EXPECT_EQ(sheetSizeLabel(ten, perRow, 1, 1), "BMP dimensions: invalid");
-    EXPECT_EQ(sheetSizeLabel(ten, 4, -1, 1), "BMP dimensions: invalid");
+        EXPECT_FALSE(sheetDimensions(ten, perRow, 1, 1));
+    EXPECT_FALSE(sheetDimensions(ten, 4, -1, 1));
+    const auto image = sheetDimensions({GfxType::Image, 1, 640, 480, 0, 0, 0}, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 480);
     EXPECT_EQ(summaryText(ten), "Standard: 10 images (max width = 32, max height = 24).");
     EXPECT_EQ(summaryText({GfxType::Cursor, 1, 16, 17, 0, 3, 5}), "Cursor: width = 16, height = 17, hotspot at (3,5).");
     EXPECT_EQ(summaryText({GfxType::Font, 96, 8, 9, 32, 0, 0}), "Font: 96 characters (max width = 8, max height = 9).");
@@ -361,7 +460,7 @@ TEST(Converter, labels_of_the_window)
     EXPECT_EQ(checkSheetSettings(10, SheetLayout{11, 1, 1, 0, 0, true}, false)->setting, SheetSetting::PerRow);
 }
 
-TEST(Converter, window_settings_by_type_and_zoom_steps)
+TEST(Converter, what_each_type_takes)
 {
     EXPECT_FALSE(takesPalette(GfxType::Font));
     EXPECT_TRUE(takesPalette(GfxType::Cursor));
@@ -369,16 +468,6 @@ TEST(Converter, window_settings_by_type_and_zoom_steps)
     EXPECT_TRUE(takesTransparentFill(GfxType::AlphaStandard));
     EXPECT_TRUE(takesMask(GfxType::AlphaStandard));
     EXPECT_FALSE(takesMask(GfxType::Symbols));
-    EXPECT_EQ(infoFileLabel("a/b.txt", 5), "a/b.txt, filetype is: Alpha Standard");
-    EXPECT_EQ(infoFileLabel("b.txt", 8), "b.txt, filetype is: Unknown file type.");
-
-    std::vector<double> in = {0.5}, out = {6};
-    while (in.back() != zoomIn(in.back()))
-        in.push_back(zoomIn(in.back()));
-    while (out.back() != zoomOut(out.back()))
-        out.push_back(zoomOut(out.back()));
-    EXPECT_EQ(in, (std::vector<double>{0.5, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(out, (std::vector<double>{6, 5, 4, 3, 2, 1, 0.5}));
 }
 
 TEST(Converter, extract_draws_a_sprite_entry_one_frame_a_row)

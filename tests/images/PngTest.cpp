@@ -1,11 +1,13 @@
 #include "images/Png.h"
 
 #include "base/Error.h"
+#include "images/Bmp.h"
 #include "images/Picture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quarvane {
@@ -102,6 +104,43 @@ TEST(Pictures, WrittenByNameAndReadBySignature)
         EXPECT_EQ(p.image, image) << name;
         EXPECT_EQ(p.palette, Palette::grayscale()) << name;
     }
+}
+
+// Large pictures are drawn a band at a time: the file is the one the whole
+// picture gives, and a band that fails to draw leaves the old file.
+TEST(Pictures, WrittenInBandsAsTheWholePictureOrNotAtAll)
+{
+    test::ScratchDir dir;
+    IndexedImage whole(13, 7);
+    for (std::size_t k = 0; k < whole.pixels.size(); ++k)
+        whole.pixels[k] = static_cast<std::uint8_t>(k * 5 + 1);
+    const auto drawFrom = [&](const IndexedImage& picture, int failAt) -> DrawBand {
+        return [&picture, failAt](int top, IndexedImage& band) {
+            ASSERT_EQ(band.width, picture.width);
+            if (top >= failAt)
+                throw Error("no more rows");
+            std::copy_n(picture.row(top), band.pixels.size(), band.pixels.begin());
+        };
+    };
+    for (const char* name : {"p.png", "p.bmp"}) {
+        SCOPED_TRACE(name);
+        writePicture(dir.file(std::string("whole-") + name), whole, Palette::grayscale(), 9);
+        const auto writeInBands = [&](int bandRows, const DrawBand& draw) {
+            if (isPngPath(name))
+                writePngInBands(dir.file(name), 13, 7, Palette::grayscale(), bandRows, draw, 9);
+            else
+                writeBmpInBands(dir.file(name), 13, 7, Palette::grayscale(), bandRows, draw);
+        };
+        for (const int bandRows : {1, 3, 7, 100}) {
+            writeInBands(bandRows, drawFrom(whole, 7));
+            EXPECT_EQ(test::readFile(dir.file(name)), test::readFile(dir.file(std::string("whole-") + name)))
+                << bandRows << " rows a band";
+        }
+        const Bytes before = test::readFile(dir.file(name));
+        EXPECT_EQ(errorOf([&] { writeInBands(3, drawFrom(whole, 3)); }), "no more rows");
+        EXPECT_EQ(test::readFile(dir.file(name)), before);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);   // no temporary file left
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST(PudPlayers, itemsShownForBytes)
     EXPECT_EQ(aiItem(83), std::nullopt);
     EXPECT_EQ(aiProgramNames().size(), 83u);
     EXPECT_STREQ(aiProgramNames()[82], "Orc Exp. 3");
-    EXPECT_STREQ(playerLabels()[7], "&8 (Yellow):");
+    EXPECT_STREQ(playerNames()[7], "8 (Yellow)");
 }
 
 TEST(PudPlayers, namesAndNumbersUsersType)

@@ -93,6 +93,22 @@ TEST_F(PudView, unitsAreDrawnInTheirOwnersColoursFromPicturesBuiltOncePerType)
     EXPECT_EQ(unitAt(view.map, view.units, x + 6, y), std::nullopt);
 }
 
+// A map higher than one band of rows: both files are drawn band by band
+// and hold exactly what the whole picture, written at once, gives.
+TEST_F(PudView, mapPicturesWrittenInBandsEqualTheWholePicture)
+{
+    const PreparedPud view = prepare(test::mapBuilder(3, 19, kUnits).build());
+    const int height = 19 * pudview::kTileSide;
+    ASSERT_GT(height, 2 * pudview::kBandRows);
+    IndexedImage whole(3 * pudview::kTileSide, height);
+    drawMapRect(view.map, view.tiles, &view.units, whole, 0, 0);
+    writeMapPng(view, true, dir.file("map.png"));
+    EXPECT_EQ(test::readFile(dir.file("map.png")), encodePng(whole, view.palette));
+    writeMapBmp(view, true, dir.file("map.bmp"));
+    SaveBmp(whole, view.palette, dir.file("whole.bmp"));
+    EXPECT_EQ(test::readFile(dir.file("map.bmp")), test::readFile(dir.file("whole.bmp")));
+}
+
 TEST_F(PudView, tileOfAGroupBeyondTheTilesetIsEmpty)
 {
     test::PudBuilder b = test::mapBuilder(2, 1);

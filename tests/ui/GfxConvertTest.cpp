@@ -140,7 +140,7 @@ void GfxConvertTest::everyTypeGoesToASheetAndBackThroughItsInfoFile()
         QVERIFY(saves.at(0).file.filter.contains(QStringLiteral("*.png")));
         QCOMPARE(saves.at(1).file.title, QStringLiteral("Save layout information as..."));
         if (c.mask) {
-            QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, QString::fromLatin1(cvt::kMaskQuestion));
+            QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, QString::fromLatin1(TMainCvtForm::kMaskQuestion));
             QVERIFY(QFileInfo::exists(mask));
         }
         const QString written = QString::fromLatin1(reinterpret_cast<const char*>(qt::readFile(infoFile.toStdString()).data()),
@@ -237,7 +237,7 @@ void GfxConvertTest::settingsAreCheckedInOrderAndTheSizeLabelFollowsThem()
         f.EdTransCol->setText(QStringLiteral("0"));
         (c.ownFill ? f.RbOwnTrans : f.RbTransBG)->setChecked(true);
         c.field->setText(c.text);
-        QVERIFY2((f.LbBMPSize->text() == QString::fromLatin1(cvt::kSizeInvalid)) == c.sizeInvalid, c.name);
+        QVERIFY2((f.LbBMPSize->text() == QString::fromLatin1(TMainCvtForm::kSizeInvalid)) == c.sizeInvalid, c.name);
         rig.services.calls.clear();
         f.BtConvert->click();
         QCOMPARE(rig.services.messages(), QStringList{c.message});
@@ -309,7 +309,7 @@ void GfxConvertTest::reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce()
     const QString odd = rig.file("odd.txt", qt::bytesOf("TYPE=9\r\nNUMICONS=1\r\n"));
     rig.services.fileNames.push_back(odd);
     f.BtInfo->click();
-    QCOMPARE(f.LbInfo->text(), qstr(infoFileLabel(QDir::toNativeSeparators(odd).toStdString(), 9)));
+    QCOMPARE(f.LbInfo->text(), QDir::toNativeSeparators(odd) + QStringLiteral(", filetype is: Unknown file type."));
     QVERIFY(!f.BtMask->isEnabled());
     rig.services.fileNames.push_back(out);
     f.BtReconvert->click();

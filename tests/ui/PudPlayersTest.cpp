@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quarvane;
 using namespace quarvane::ui;
 using namespace quarvane::ui::test;
@@ -139,6 +141,11 @@ void PudPlayersTest::mapsWithoutAllThreeChunksAreRefused()
     QVERIFY(!f.EditPanel->isEnabled() && !f.BtSaveChanges->isEnabled());
     QCOMPARE(f.ComboAI[7]->count(), 83);
     QCOMPARE(f.ComboController[7]->itemText(5), QStringLiteral("Rescue(Active)"));
+    const auto labels = f.EditPanel->findChildren<QLabel*>();
+    const auto yellow =
+        std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == f.PanelRace[7]; });
+    QVERIFY(yellow != labels.end());
+    QCOMPARE((*yellow)->text(), QStringLiteral("&8 (Yellow):"));
 
     // A good map first: a refused one afterwards leaves nothing loaded.
     rig.open(rig.map);

@@ -181,7 +181,7 @@ QWidget* TMainCvtForm::makeGfxPage()
     transRow->addStretch();
     CbUseAdjust = new QCheckBox(QStringLiteral("use X/Y adjustment values in BMP"));
     CbUseAdjust->setChecked(true);
-    LbBMPSize = new QLabel(QString::fromLatin1(cvt::kSizeInvalid));
+    LbBMPSize = new QLabel(QString::fromLatin1(kSizeInvalid));
     auto* settingsLayout = new QVBoxLayout(settingsBox);
     settingsLayout->addLayout(form);
     settingsLayout->addWidget(new QLabel(QStringLiteral("Fill transparent areas with")));
@@ -395,14 +395,12 @@ void TMainCvtForm::updateSettingsState()
 void TMainCvtForm::updateSizeLabel()
 {
     if (!mSummary) {
-        LbBMPSize->setText(QString::fromLatin1(cvt::kSizeInvalid));
+        LbBMPSize->setText(QString::fromLatin1(kSizeInvalid));
         return;
     }
-    if (!isSheetType(mType)) {
-        LbBMPSize->setText(qs(sheetSizeLabel(*mSummary, 1, 0, 0)));
-        return;
-    }
-    LbBMPSize->setText(qs(sheetSizeLabel(*mSummary, fieldNumber(EdXIcons), fieldNumber(EdXSpc), fieldNumber(EdYSpc))));
+    const auto size = sheetDimensions(*mSummary, fieldNumber(EdXIcons), fieldNumber(EdXSpc), fieldNumber(EdYSpc));
+    LbBMPSize->setText(size ? QStringLiteral("BMP dimensions: %1 x %2").arg(size->width).arg(size->height)
+                            : QString::fromLatin1(kSizeInvalid));
 }
 
 void TMainCvtForm::setGrayscale()
@@ -511,7 +509,7 @@ void TMainCvtForm::startConversion()
         request.infoPath = infoPath->toStdString();
 
     if (takesMask(mType)
-        && mServices.question(this, QString::fromLatin1(cvt::kMaskQuestion), Buttons::YesNo) == Answer::Yes) {
+        && mServices.question(this, QString::fromLatin1(kMaskQuestion), Buttons::YesNo) == Answer::Yes) {
         FileRequest mask;
         mask.title = QString::fromLatin1(kSaveMaskTitle);
         mask.filter = QString::fromLatin1(kMaskFilter);
@@ -527,15 +525,15 @@ void TMainCvtForm::startConversion()
     };
     if (mDebugMode) {
         request.askRange = [this](int count) -> std::optional<FrameRange> {
-            if (mServices.question(this, QString::fromLatin1(cvt::kDebugAllQuestion), Buttons::YesNo) == Answer::Yes)
+            if (mServices.question(this, QString::fromLatin1(kDebugAllQuestion), Buttons::YesNo) == Answer::Yes)
                 return std::nullopt;
             // Frames are numbered from 0 in both dialogs.
             TIntDlgForm low(mServices, this);
-            low.setup(QString::fromLatin1(cvt::kLowIconCaption), 0, count - 1, 0);
+            low.setup(QString::fromLatin1(kLowIconCaption), 0, count - 1, 0);
             if (mServices.exec(low) != QDialog::Accepted)
                 throw Cancelled{};
             TIntDlgForm high(mServices, this);
-            high.setup(QString::fromLatin1(cvt::kHighIconCaption), low.value(), count - 1, count - 1);
+            high.setup(QString::fromLatin1(kHighIconCaption), low.value(), count - 1, count - 1);
             if (mServices.exec(high) != QDialog::Accepted)
                 throw Cancelled{};
             return FrameRange{low.value(), high.value()};
@@ -612,7 +610,8 @@ void TMainCvtForm::zoomIn()
 {
     if (mSheet.isNull())
         return;
-    mZoom = quarvane::zoomIn(mZoom);
+    if (mZoom < kMaxZoom)
+        mZoom = std::floor(mZoom + 1);
     applyZoom();
 }
 
@@ -620,7 +619,8 @@ void TMainCvtForm::zoomOut()
 {
     if (mSheet.isNull())
         return;
-    mZoom = quarvane::zoomOut(mZoom);
+    if (mZoom > kMinZoom)
+        mZoom = mZoom - 1 < 1 ? kMinZoom : mZoom - 1;
     applyZoom();
 }
 
@@ -660,7 +660,8 @@ void TMainCvtForm::chooseInfoFile()
     }
     mInfoPath = *path;
     mInfoType = gfxTypeFromNumber(number);
-    LbInfo->setText(qs(infoFileLabel(QDir::toNativeSeparators(*path).toStdString(), number)));
+    LbInfo->setText(QDir::toNativeSeparators(*path) + QStringLiteral(", filetype is: ")
+        + QString::fromLatin1(mInfoType ? gfxTypeInfo(*mInfoType).name : info::kUnknownType));
     updateReconvertState();
 }
 

@@ -34,6 +34,15 @@ public:
     static constexpr const char* kCaption = "Graphics Converter";
     static constexpr int kHelpContext = 60;
     static constexpr const char* kInfoWindowCaption = "Conversion info";
+    static constexpr const char* kMaskQuestion =
+        "Do you want to save a mask bitmap too ? (not necessary unless you use all 256 colors)";
+    static constexpr const char* kDebugAllQuestion = "DEBUGMODE: Make all icons ?";
+    static constexpr const char* kLowIconCaption = "Low icon #";
+    static constexpr const char* kHighIconCaption = "High icon #";
+    static constexpr const char* kSizeInvalid = "BMP dimensions: invalid";
+    // The preview's zoom steps: 0.5, 1, 2 … 6.
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 6;
 
     // helpFile: the help pages' index, for "&Help". debugMode: the
     // conversion offers to draw a range of frames only.

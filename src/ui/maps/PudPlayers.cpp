@@ -21,8 +21,17 @@ namespace {
 
 using namespace quarvane::players;
 
+constexpr const char* kCaption = "Set PUD Player properties";
+constexpr const char* kNoPud = "No PUD loaded";
+constexpr const char* kModified = "* modified *   ";
+constexpr const char* kAskSave = "Settings were modified. Save changes before exiting ?";
 // Asked before another map replaces unsaved settings.
 constexpr const char* kAskSaveBeforeOpen = "Settings were modified. Save changes ?";
+constexpr const char* kOpenTitle = "Open PUD";
+constexpr const char* kOpenFilter = "PUD files (*.pud)|*.pud|All files (*.*)|*.*";
+constexpr const char* kOpenButton = "&Open PUD...";
+constexpr const char* kSaveButton = "&Save changes";
+constexpr const char* kExitButton = "E&xit";
 
 QStringList itemsOf(std::span<const char* const> names)
 {
@@ -51,7 +60,7 @@ TSetPUDPlayersForm::TSetPUDPlayersForm(UiServices& services, QWidget* parent) : 
     grid->addWidget(new QLabel(QStringLiteral("AI")), 0, 3);
     const QStringList controllers = itemsOf(controllerNames());
     const QStringList programs = itemsOf(aiProgramNames());
-    const auto labels = playerLabels();
+    const auto names = playerNames();
     const auto races = raceNames();
     for (int n = 0; n < kPlayers; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -72,7 +81,8 @@ TSetPUDPlayersForm::TSetPUDPlayersForm(UiServices& services, QWidget* parent) : 
         ComboAI[i] = new QComboBox;
         ComboAI[i]->addItems(programs);
         ComboAI[i]->setMaxVisibleItems(20);
-        auto* label = new QLabel(QString::fromLatin1(labels[i]));
+        // "&1 (Red):": the player's number is the accelerator of the row.
+        auto* label = new QLabel(QStringLiteral("&") + QString::fromLatin1(names[i]) + QStringLiteral(":"));
         label->setBuddy(PanelRace[i]);
         grid->addWidget(label, n + 1, 0);
         grid->addWidget(PanelRace[i], n + 1, 1);
