@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace quarvane::music {
@@ -316,6 +317,8 @@ int xmiSequenceCount(std::span<const std::uint8_t> xmi)
 
 void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int sequence)
 {
+    if (sameFile(xmiPath, midiPath))
+        throw Error(std::string(kXmiConvertFailed) + kMusicSameFile);
     Bytes xmi;
     {
         File input = openFileOrFail(xmiPath, FileMode::Read, kXmiOpenInputFailed);
@@ -325,23 +328,22 @@ void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int 
             throw Error(std::string(kXmiConvertFailed) + e.what());
         }
     }
-    File output = openFileOrFail(midiPath, FileMode::Create, kXmiOpenOutputFailed);
-    Bytes midi;
-    std::string failure;
+    // The new file is written beside the old one and replaces it only when
+    // it is complete: a failed conversion leaves the old file as it was.
+    std::optional<SaveFile> output;
     try {
-        convertXmiToMidi(xmi, midi, sequence);
-    } catch (const Error& e) {
-        failure = e.what();
-    }
-    try {
-        output.write(midi);
-        output.close();
+        output.emplace(midiPath);
     } catch (const SystemError& e) {
-        if (failure.empty())
-            failure = e.what();
+        throw Error(std::string(kXmiOpenOutputFailed) + " " + inQuotes(midiPath) + " : " + e.what());
     }
-    if (!failure.empty())
-        throw Error(kXmiConvertFailed + failure);
+    try {
+        Bytes midi;
+        convertXmiToMidi(xmi, midi, sequence);
+        output->file().write(midi);
+        output->commit();
+    } catch (const Error& e) {
+        throw Error(kXmiConvertFailed + std::string(e.what()));
+    }
 }
 
 } // namespace quarvane::music

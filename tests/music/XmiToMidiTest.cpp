@@ -148,7 +148,7 @@ TEST(XmiToMidi, DeeplyNestedCollectionIsWalkedWithoutRecursion)
     EXPECT_EQ(trackOf(convertXmiEntryToMidi(xmi, 1)), bytes({0x00, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
-TEST(XmiToMidi, FileConversionMessagesAndPartialOutput)
+TEST(XmiToMidi, FileConversionMessagesAndKeptOutput)
 {
     ScratchDir dir;
     const std::string in = dir.file("in.xmi");
@@ -161,12 +161,21 @@ TEST(XmiToMidi, FileConversionMessagesAndPartialOutput)
         "Error opening output file " + inQuotes(dir.file("no/such/folder.mid")) + " : No such file or directory");
 
     xmiToMidiFile(in, out);
-    EXPECT_EQ(trackOf(readFile(out)), bytes({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}));
+    const Bytes converted = readFile(out);
+    EXPECT_EQ(trackOf(converted), bytes({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}));
 
-    // A stream without its end marker: the message, and the file as far as it went.
+    // A stream without its end marker: the message, and the earlier output
+    // kept whole.
     writeFile(in, xmiFile(bytes({0xC0, 0x05, 0x01})));
     EXPECT_EQ(errorOf([&] { xmiToMidiFile(in, out); }), std::string(kXmiConvertFailed) + kXmiNoTrackEnd);
-    EXPECT_EQ(trackOf(readFile(out)), bytes({0x00, 0xC0, 0x05, 0x02}));
+    EXPECT_EQ(readFile(out), converted);
+
+    // The input named a second way as the output is refused and kept.
+    const Bytes input = readFile(in);
+    EXPECT_EQ(errorOf([&] { xmiToMidiFile(in, dir.path().string() + "/./in.xmi"); }),
+        std::string(kXmiConvertFailed) + kMusicSameFile);
+    EXPECT_EQ(readFile(in), input);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
 }
 
 TEST(XmiToMidi, SharedXmiFilesConvertOrFailWithAMessage)
