@@ -76,10 +76,14 @@ struct LoadedEntry {
     AiRecords records;
 };
 
-LoadedEntry loadEntry(Session& s)
+// The entry, for a command that writes output (when it is not empty).
+LoadedEntry loadEntry(Session& s, const std::string& output)
 {
     LoadedEntry e;
-    e.bytes = readEntrySource(parseEntrySource(s.args.ai.entry));
+    const EntrySource source = parseEntrySource(s.args.ai.entry);
+    if (!output.empty())
+        checkOutputIsNotArchive(source, output);
+    e.bytes = readEntrySource(source);
     e.records = analyseAiEntry(e.bytes, s.args.ai.v12 && looksLikeOldVersion(e.bytes.size()));
     return e;
 }
@@ -130,7 +134,7 @@ int list(Session& s)
     const AiArgs& a = s.args.ai;
     const int style = static_cast<int>(parseNumber(a.style, "naming style", 1, 2));
     const AiDefinitions defs = loadDefinitions(s);
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, "");
     const AiView view{e.bytes, {}, e.records};
     const ListingOptions options{a.orc ? Style::Orc : Style::Human, a.opcodes, !a.noExpand};
     const bool all = !a.program && !a.items && !a.rates;
@@ -171,7 +175,7 @@ int source(Session& s)
 {
     const AiArgs& a = s.args.ai;
     const AiDefinitions defs = loadDefinitions(s);
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
     writeLines(s, a.output, createAiSource({e.bytes, {}, e.records}, ai, defs, a.orc ? Style::Orc : Style::Human));
     return 0;
@@ -241,7 +245,7 @@ void replaceOptions(CLI::App& app, Args& args)
 int replace(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
     std::vector<std::uint8_t> block;
     try {
@@ -272,7 +276,7 @@ void setOptions(CLI::App& app, Args& args)
 int set(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    LoadedEntry e = loadEntry(s);
+    LoadedEntry e = loadEntry(s, a.output);
     const auto offset = static_cast<std::size_t>(parseNumber(a.at, "offset", 0, kMaxEntrySize - 1));
     const auto value = parseInteger(a.value);
     if (!value)

@@ -19,6 +19,12 @@ EntrySource parseEntrySource(const std::string& text)
 }
 
 std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
+void checkOutputIsNotArchive(const EntrySource& source, const std::string& output)
+{
+    if (source.inArchive() && sameFile(output, source.path))
+        throw Error("Refusing to write the entry over the archive " + inQuotes(source.path) + "; give another -o.");
+}
+
 {
     if (!source.inArchive()) {
         try {

@@ -38,14 +38,6 @@ TextTable readTable(const EntrySource& source)
     return TextTable::parse(readEntrySource(source));
 }
 
-// Checks -o before anything is read: it must not replace the archive the
-// entry comes from by a lone entry.
-void checkOutput(const TextArgs& a, const EntrySource& source)
-{
-    if (source.inArchive() && sameFile(a.output, source.path))
-        throw Error("Refusing to write the entry over the archive " + inQuotes(source.path) + "; give another -o.");
-}
-
 void writeOutput(const std::string& path, std::span<const std::uint8_t> data)
 {
     try {
@@ -137,7 +129,7 @@ int set(Session& s)
 {
     const TextArgs& a = s.args.text;
     const EntrySource source = parseEntrySource(a.entry);
-    checkOutput(a, source);
+    checkOutputIsNotArchive(source, a.output);
     TextTable table = readTable(source);
     const std::size_t index = stringIndex(table, a.number);
     table.setString(index, reconvert(splitLines(a.text), 1));
@@ -156,7 +148,9 @@ void exportOptions(CLI::App& app, Args& args)
 int exportTexts(Session& s)
 {
     const TextArgs& a = s.args.text;
-    const TextTable table = readTable(parseEntrySource(a.entry));
+    const EntrySource source = parseEntrySource(a.entry);
+    checkOutputIsNotArchive(source, a.output);
+    const TextTable table = readTable(source);
     std::string text;
     for (std::size_t i = 0; i < table.count(); ++i)
         text += toDisplay(table.string(i)) + '\n';
@@ -199,7 +193,7 @@ int importTexts(Session& s)
 {
     const TextArgs& a = s.args.text;
     const EntrySource source = parseEntrySource(a.entry);
-    checkOutput(a, source);
+    checkOutputIsNotArchive(source, a.output);
     TextTable table = readTable(source);
     const Bytes file = readFileOrFail(a.file);
     const std::vector<std::string> lines =
