@@ -270,6 +270,10 @@ void setOptions(CLI::App& app, Args& args)
     entryOptions(app, a);
     app.add_option("--at", a.at, "Offset of the instruction, item or rate (as the listing shows it)")->required();
     app.add_option("VALUE", a.value, "The new value")->required();
+    const AiValue before = findAiValue(e.bytes, e.records, offset);
+    if (!value && isIntegerSyntax(a.value))
+        throw Error(format("Value %s is out of range (%lld to %lld).", std::string(trim(a.value)).c_str(),
+            static_cast<long long>(before.min), static_cast<long long>(before.max)));
     app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
 }
 
@@ -281,7 +285,6 @@ int set(Session& s)
     const auto value = parseInteger(a.value);
     if (!value)
         throw Error(format("'%s' is not a valid value", a.value.c_str()));
-    const AiValue before = findAiValue(e.bytes, e.records, offset);
     setAiValue(e.bytes, e.records, offset, *value);
     writeOutput(s, a.output, e.bytes, format("Changed the value at $%04zX from %lld to %lld\n", offset,
         static_cast<long long>(before.current), static_cast<long long>(*value)));
