@@ -372,6 +372,14 @@ std::string knowledgeBasePath(const std::string& given)
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max)
 {
     const auto value = parseInteger(text);
+bool answerWithYes(std::ostream& err, bool yes, const std::string& question)
+{
+    if (yes)
+        return true;
+    err << question << '\n' << kYesHint << '\n';
+    return false;
+}
+
     if (!value)
         throw Error(format("'%s' is not a valid %s", text.c_str(), what));
     if (*value < min || *value > max)
