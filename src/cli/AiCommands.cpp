@@ -11,6 +11,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
@@ -64,7 +65,7 @@ AiDefinitions loadDefinitions(Session& s)
     try {
         loaded = loadAiDefinitions(path);
     } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
+        throw cannotReadFile(path, e);
     }
     if (!loaded.error.empty())
         s.err << loaded.error << '\n';
@@ -206,12 +207,7 @@ void compileOptions(CLI::App& app, Args& args)
 int compile(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    std::vector<std::uint8_t> text;
-    try {
-        text = readWholeFile(a.source);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(a.source) + " : " + e.what());
-    }
+    const std::vector<std::uint8_t> text = readFileOrFail(a.source);
     const auto folder = std::filesystem::path(a.source).parent_path();
     const CompileOptions options{folder.empty() ? std::string(".") : folder.string(),
         a.includeDir.empty() ? includeFolder() : a.includeDir};
@@ -247,12 +243,7 @@ int replace(Session& s)
     const AiArgs& a = s.args.ai;
     const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
-    std::vector<std::uint8_t> block;
-    try {
-        block = readWholeFile(a.block);
-    } catch (const SystemError& err) {
-        throw Error("Cannot read file " + inQuotes(a.block) + " : " + err.what());
-    }
+    const std::vector<std::uint8_t> block = readFileOrFail(a.block);
     Bytes result;
     try {
         result = replaceAi(e.bytes, e.records, ai, block);
@@ -270,10 +261,6 @@ void setOptions(CLI::App& app, Args& args)
     entryOptions(app, a);
     app.add_option("--at", a.at, "Offset of the instruction, item or rate (as the listing shows it)")->required();
     app.add_option("VALUE", a.value, "The new value")->required();
-    const AiValue before = findAiValue(e.bytes, e.records, offset);
-    if (!value && isIntegerSyntax(a.value))
-        throw Error(format("Value %s is out of range (%lld to %lld).", std::string(trim(a.value)).c_str(),
-            static_cast<long long>(before.min), static_cast<long long>(before.max)));
     app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
 }
 
@@ -283,6 +270,10 @@ int set(Session& s)
     LoadedEntry e = loadEntry(s, a.output);
     const auto offset = static_cast<std::size_t>(parseNumber(a.at, "offset", 0, kMaxEntrySize - 1));
     const auto value = parseInteger(a.value);
+    const AiValue before = findAiValue(e.bytes, e.records, offset);
+    if (!value && isIntegerSyntax(a.value))
+        throw Error(format("Value %s is out of range (%lld to %lld).", std::string(trim(a.value)).c_str(),
+            static_cast<long long>(before.min), static_cast<long long>(before.max)));
     if (!value)
         throw Error(format("'%s' is not a valid value", a.value.c_str()));
     setAiValue(e.bytes, e.records, offset, *value);

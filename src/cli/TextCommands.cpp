@@ -6,6 +6,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
 #include "texts/TextTable.h"
@@ -22,15 +23,6 @@ using namespace quarvane::texts;
 
 // A UTF-8 byte order mark, which some editors put before a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::vector<std::uint8_t> readFileOrFail(const std::string& path)
-{
-    try {
-        return readWholeFile(path);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
-    }
-}
 
 // The entry's strings: a file's whole content, or the archive's entry decoded.
 TextTable readTable(const EntrySource& source)
@@ -175,18 +167,7 @@ std::vector<std::string> textFileLines(std::string_view text)
 {
     if (startsWith(text, kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        if (nl == std::string_view::npos)
-            break;
-        text.remove_prefix(nl + 1);
-    }
-    return lines;
+    return splitLines(text);
 }
 
 int importTexts(Session& s)
