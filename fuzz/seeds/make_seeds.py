@@ -90,6 +90,11 @@ def archives():
     bad = bytearray(archive([(TEXT, False), (b"abcdefgh", False)]))
     struct.pack_into("<I", bad, 12, 16)
     put("archive", "offsets-decrease", bytes(bad))
+    # Claimed sizes far beyond the file: the most entries a header can count,
+    # and an entry whose header claims 16 MB of compressed content.
+    put("archive", "huge-count", struct.pack("<II", 0x19, 0xFFFF) + struct.pack("<I", 12) * 4)
+    put("archive", "huge-unpacked-size", struct.pack("<III", 0x19, 1, 12) + struct.pack("<I", 0x20FFFFFF)
+        + encode(b"tiny"))
 
 
 def knowledge_bases():
@@ -157,6 +162,31 @@ def midis():
     put("midi", "format1", chunk(b"MThd", struct.pack(">HHH", 1, 2, 480)) + chunk(b"MTrk", track)
         + chunk(b"MTrk", track[7:]))
     put("midi", "truncated", chunk(b"MThd", struct.pack(">HHH", 0, 1, 96)) + b"MTrk\x00\x00\x01\x00\x00\x90")
+    # Chunk lengths near 4 GB in a file of a few bytes.
+    put("midi", "huge-track-length", chunk(b"MThd", struct.pack(">HHH", 0, 1, 96)) + b"MTrk"
+        + struct.pack(">I", 0xFFFFFFFF) + track)
+    put("midi", "huge-header-length", b"MThd" + struct.pack(">IHHH", 0xFFFFFFFA, 1, 2, 96) + chunk(b"MTrk", track))
+
+
+def xmis():
+    def chunk(tag, body):
+        return tag + struct.pack(">I", len(body)) + body + (b"\x00" if len(body) % 2 else b"")
+    events = bytes([0xC0, 0x05, 0x90, 0x3C, 0x64, 0x20, 0x10, 0xFF, 0x2F, 0x00])
+    song = chunk(b"FORM", b"XMID" + chunk(b"TIMB", b"\x01\x00\x05\x00") + chunk(b"EVNT", events))
+    # Two sequences under CAT chunks nested 300 deep, then FORM and CAT in
+    # turn: the chunk walk must not recurse once per level.
+    deep = chunk(b"CAT ", b"XMID" + song + song)
+    for _ in range(300):
+        deep = chunk(b"CAT ", b"XMID" + deep)
+    put("xmi", "nested-cat", deep)
+    mixed = song
+    for level in range(200):
+        mixed = chunk(b"FORM" if level % 2 else b"CAT ", b"XMID" + mixed)
+    put("xmi", "nested-form-and-cat", chunk(b"CAT ", b"XMID" + song + mixed))
+    # Lengths near 4 GB: the event chunk's, and an enclosing chunk's.
+    put("xmi", "huge-event-length", b"FORM" + struct.pack(">I", 0x0E) + b"XDIRINFO\x00\x00\x00\x02\x01\x00"
+        + b"CAT " + struct.pack(">I", 0xFFFFFFF0) + b"XMIDFORM" + struct.pack(">I", 0xFFFFFFFE) + b"XMID"
+        + b"EVNT" + struct.pack(">I", 0xFFFFFFFF) + events)
 
 
 def bmps():
@@ -247,4 +277,5 @@ if __name__ == "__main__":
     campaigns()
     ai_sources()
     midis()
+    xmis()
     bmps()

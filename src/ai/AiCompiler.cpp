@@ -5,6 +5,7 @@
 #include "base/IntFormat.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -43,6 +44,8 @@ constexpr std::string_view kProgramOutside = "Program directive outside program 
 constexpr std::string_view kOneGoto = "Only one goto command allowed per program (should be the last command):";
 constexpr std::string_view kMissingSleep = "Missing value in sleep directive:";
 constexpr std::string_view kSleepNotNumber = "Value is not a number in sleep directive:";
+constexpr std::string_view kInvalidSleep =
+    "Invalid value in sleep directive (-2147483648 to 4294967295, 32 bits):";
 constexpr std::string_view kMissingWait = "Missing value in wait directive:";
 constexpr std::string_view kWaitNotNumber = "Value is not a number in wait directive:";
 constexpr std::string_view kInvalidWait = "Invalid value in wait directive:";
@@ -60,6 +63,21 @@ constexpr std::string_view kIncludeTooDeep = "Includes nested too deeply:";
 constexpr std::string_view kIncludeOutside =
     "Include file names must be relative and stay inside the source's or the include folder:";
 constexpr std::string_view kSourceTooLong = "Source too long (too many lines after includes):";
+
+// Whether the file at path, with every link resolved, lies inside folder
+// (resolved likewise).
+bool insideFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code ec;
+    const auto file = std::filesystem::canonical(path, ec);
+    if (ec)
+        return false;
+    const auto root = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return false;
+    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootEnd == root.end() && fileAt != file.end();
+}
 
 // Messages of the second pass.
 constexpr std::string_view kNoInstructions = "No instructions found in source.";
@@ -216,7 +234,10 @@ private:
         return {static_cast<int>(*number), static_cast<int>(*value)};
     }
 
-    std::int64_t programValue(std::string rest, std::string_view missing, std::string_view notNumber)
+    // The operand of a program directive. A number too long for 64 bits is
+    // refused with outOfRange where one is given, else as no number.
+    std::int64_t programValue(std::string rest, std::string_view missing, std::string_view notNumber,
+        std::string_view outOfRange = {})
     {
         if (mBlock != Block::Program)
             fail(kProgramOutside);
@@ -225,7 +246,7 @@ private:
             fail(missing);
         const auto value = parseInteger(token);
         if (!value)
-            fail(notNumber);
+            fail(!outOfRange.empty() && isIntegerSyntax(token) ? outOfRange : notNumber);
         return *value;
     }
 
@@ -245,15 +266,22 @@ private:
         // The source's folder first, then the include folder; a folder not
         // given is not searched (the name alone, when neither is).
         std::string path;
+        std::string folder = ".";
         for (const std::string& dir : {mOptions.sourceDir, mOptions.includeDir}) {
             if (dir.empty())
                 continue;
             const std::string candidate = (std::filesystem::path(dir) / relative).string();
-            if (path.empty() || (!fileExists(path) && fileExists(candidate)))
+            if (path.empty() || (!fileExists(path) && fileExists(candidate))) {
                 path = candidate;
+                folder = dir;
+            }
         }
         if (path.empty())
             path = relative.string();
+        // A symbolic link on the way may still lead out of the folder: the
+        // file it reaches must lie inside it.
+        if (fileExists(path) && !insideFolder(path, folder))
+            fail(kIncludeOutside);
         std::vector<std::uint8_t> bytes;
         try {
             std::error_code ec;
@@ -313,9 +341,9 @@ private:
                 fail(kOneGoto);
             emit({kOpJump, 0, 0}, toUpper(trim(text)));
         } else if (head == "SLEEP") {
-            const auto t = programValue(text, kMissingSleep, kSleepNotNumber);
+            const auto t = programValue(text, kMissingSleep, kSleepNotNumber, kInvalidSleep);
             if (t < INT32_MIN || t > static_cast<std::int64_t>(UINT32_MAX))
-                fail(kSleepNotNumber);
+                fail(kInvalidSleep);
             Bytes bytes(kSleepSize);
             bytes[0] = kOpSleep;
             storeU32le(&bytes[1], static_cast<std::uint32_t>(t));

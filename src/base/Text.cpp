@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -100,6 +101,19 @@ std::optional<std::int64_t> parseInteger(std::string_view s)
     if (negative)
         return value == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
     return static_cast<std::int64_t>(value);
+}
+
+bool isIntegerSyntax(std::string_view s)
+{
+    s = trim(s);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+        s.remove_prefix(1);
+    const bool hex = !s.empty() && s.front() == '$';
+    if (hex)
+        s.remove_prefix(1);
+    return !s.empty() && std::all_of(s.begin(), s.end(), [hex](char c) {
+        return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    });
 }
 
 namespace {

@@ -22,6 +22,9 @@ bool startsWith(std::string_view s, std::string_view prefix);
 // hexadecimal after a leading "$" (optionally after the sign). Blanks around
 // the number are allowed. Returns nothing for anything else or on overflow.
 std::optional<std::int64_t> parseInteger(std::string_view s);
+// Whether s has the form parseInteger reads (a sign, "$", digits), whatever
+// its size: a number too large is still a number.
+bool isIntegerSyntax(std::string_view s);
 // As parseInteger, and nothing for a value beyond the range of int.
 std::optional<int> parseInt(std::string_view s);
 

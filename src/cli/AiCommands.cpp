@@ -11,6 +11,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
@@ -64,7 +65,7 @@ AiDefinitions loadDefinitions(Session& s)
     try {
         loaded = loadAiDefinitions(path);
     } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
+        throw cannotReadFile(path, e);
     }
     if (!loaded.error.empty())
         s.err << loaded.error << '\n';
@@ -76,10 +77,14 @@ struct LoadedEntry {
     AiRecords records;
 };
 
-LoadedEntry loadEntry(Session& s)
+// The entry, for a command that writes output (when it is not empty).
+LoadedEntry loadEntry(Session& s, const std::string& output)
 {
     LoadedEntry e;
-    e.bytes = readEntrySource(parseEntrySource(s.args.ai.entry));
+    const EntrySource source = parseEntrySource(s.args.ai.entry);
+    if (!output.empty())
+        checkOutputIsNotArchive(source, output);
+    e.bytes = readEntrySource(source);
     e.records = analyseAiEntry(e.bytes, s.args.ai.v12 && looksLikeOldVersion(e.bytes.size()));
     return e;
 }
@@ -130,7 +135,7 @@ int list(Session& s)
     const AiArgs& a = s.args.ai;
     const int style = static_cast<int>(parseNumber(a.style, "naming style", 1, 2));
     const AiDefinitions defs = loadDefinitions(s);
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, "");
     const AiView view{e.bytes, {}, e.records};
     const ListingOptions options{a.orc ? Style::Orc : Style::Human, a.opcodes, !a.noExpand};
     const bool all = !a.program && !a.items && !a.rates;
@@ -171,7 +176,7 @@ int source(Session& s)
 {
     const AiArgs& a = s.args.ai;
     const AiDefinitions defs = loadDefinitions(s);
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
     writeLines(s, a.output, createAiSource({e.bytes, {}, e.records}, ai, defs, a.orc ? Style::Orc : Style::Human));
     return 0;
@@ -202,12 +207,7 @@ void compileOptions(CLI::App& app, Args& args)
 int compile(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    std::vector<std::uint8_t> text;
-    try {
-        text = readWholeFile(a.source);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(a.source) + " : " + e.what());
-    }
+    const std::vector<std::uint8_t> text = readFileOrFail(a.source);
     const auto folder = std::filesystem::path(a.source).parent_path();
     const CompileOptions options{folder.empty() ? std::string(".") : folder.string(),
         a.includeDir.empty() ? includeFolder() : a.includeDir};
@@ -241,14 +241,9 @@ void replaceOptions(CLI::App& app, Args& args)
 int replace(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    const LoadedEntry e = loadEntry(s);
+    const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
-    std::vector<std::uint8_t> block;
-    try {
-        block = readWholeFile(a.block);
-    } catch (const SystemError& err) {
-        throw Error("Cannot read file " + inQuotes(a.block) + " : " + err.what());
-    }
+    const std::vector<std::uint8_t> block = readFileOrFail(a.block);
     Bytes result;
     try {
         result = replaceAi(e.bytes, e.records, ai, block);
@@ -272,12 +267,15 @@ void setOptions(CLI::App& app, Args& args)
 int set(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    LoadedEntry e = loadEntry(s);
+    LoadedEntry e = loadEntry(s, a.output);
     const auto offset = static_cast<std::size_t>(parseNumber(a.at, "offset", 0, kMaxEntrySize - 1));
     const auto value = parseInteger(a.value);
+    const AiValue before = findAiValue(e.bytes, e.records, offset);
+    if (!value && isIntegerSyntax(a.value))
+        throw Error(format("Value %s is out of range (%lld to %lld).", std::string(trim(a.value)).c_str(),
+            static_cast<long long>(before.min), static_cast<long long>(before.max)));
     if (!value)
         throw Error(format("'%s' is not a valid value", a.value.c_str()));
-    const AiValue before = findAiValue(e.bytes, e.records, offset);
     setAiValue(e.bytes, e.records, offset, *value);
     writeOutput(s, a.output, e.bytes, format("Changed the value at $%04zX from %lld to %lld\n", offset,
         static_cast<long long>(before.current), static_cast<long long>(*value)));

@@ -1,5 +1,6 @@
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "campaign/Campaign.h"
 #include "cli/Commands.h"
@@ -38,7 +39,7 @@ CampaignTemplate load(const std::string& path)
     } catch (const TemplateError& e) {
         throw Error(format("%s, line %d: %s", inQuotes(path).c_str(), e.line(), e.what()));
     } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
+        throw cannotReadFile(path, e);
     }
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (TWCMEntry& e : campaign.patches)

@@ -11,6 +11,7 @@
 #include "archive/Stats.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/ImagesCommands.h"
@@ -27,15 +28,6 @@ namespace {
 
 // File operations with the path in the message: the core's SystemError
 // carries only the system's text.
-std::vector<std::uint8_t> readInput(const std::string& path)
-{
-    try {
-        return readWholeFile(path);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
-    }
-}
-
 void writeOutput(const std::string& path, std::span<const std::uint8_t> data)
 {
     try {
@@ -211,7 +203,7 @@ void decompressOptions(CLI::App& app, Args& args)
 int decompress(Session& s)
 {
     const auto size = parseNumber(s.args.size, "--size", 0, war::kMaxUnpackedSize);
-    const auto content = codec::decode(readInput(s.args.input), static_cast<std::size_t>(size));
+    const auto content = codec::decode(readFileOrFail(s.args.input), static_cast<std::size_t>(size));
     writeOutput(s.args.output, content);
     s.out << format("Decompressed %s into %s (%zu bytes)\n", inQuotes(s.args.input).c_str(),
         inQuotes(s.args.output).c_str(), content.size());
@@ -284,7 +276,7 @@ int directLoadAction(Session& s)
 int directSaveAction(Session& s)
 {
     if (s.args.compress)
-        directSaveCompressed(s.archive.path(), s.entry, readInput(s.args.input));
+        directSaveCompressed(s.archive.path(), s.entry, readFileOrFail(s.args.input));
     else
         directSaveFile(s.archive.path(), s.entry, s.args.input, 0);
     s.out << format("Wrote %s over entry #%d of %s in place%s\n", inQuotes(s.args.input).c_str(), s.entry,
@@ -378,6 +370,14 @@ std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t
         throw Error(format("%s %lld is out of range (%lld to %lld)", what, static_cast<long long>(*value),
             static_cast<long long>(min), static_cast<long long>(max)));
     return *value;
+}
+
+bool answerWithYes(std::ostream& err, bool yes, const std::string& question)
+{
+    if (yes)
+        return true;
+    err << question << '\n' << kYesHint << '\n';
+    return false;
 }
 
 } // namespace quarvane::cli

@@ -130,4 +130,11 @@ std::string knowledgeBasePath(const std::string& given);
 // Throws Error naming what the number is ("entry number", …) and the range.
 std::int64_t parseNumber(const std::string& text, const char* what, std::int64_t min, std::int64_t max);
 
+// The command line cannot ask the questions the windows ask (a picture of
+// unusual dimensions, an information file of an older kind): --yes answers
+// them Yes. Without it the question and kYesHint go to err and the answer
+// is No, which stops the command.
+inline constexpr const char* kYesHint = "Give --yes to convert it anyway.";
+bool answerWithYes(std::ostream& err, bool yes, const std::string& question);
+
 } // namespace quarvane::cli

@@ -3,6 +3,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
 
@@ -18,15 +19,16 @@ EntrySource parseEntrySource(const std::string& text)
     return {text.substr(0, hash), static_cast<int>(number)};
 }
 
+void checkOutputIsNotArchive(const EntrySource& source, const std::string& output)
+{
+    if (source.inArchive() && sameFile(output, source.path))
+        throw Error("Refusing to write the entry over the archive " + inQuotes(source.path) + "; give another -o.");
+}
+
 std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
 {
-    if (!source.inArchive()) {
-        try {
-            return readWholeFile(source.path);
-        } catch (const SystemError& e) {
-            throw Error("Cannot read file " + inQuotes(source.path) + " : " + e.what());
-        }
-    }
+    if (!source.inArchive())
+        return readFileOrFail(source.path);
     WarArchive archive;
     archive.open(source.path);
     if (static_cast<std::size_t>(source.entry) >= archive.entries().size())

@@ -19,6 +19,12 @@ struct EntrySource {
 // file. Throws Error for an entry number that is not one.
 EntrySource parseEntrySource(const std::string& text);
 
+// Refuses, before anything is read, an output that is the archive the entry
+// comes from (the same file, however it is named): the lone entry written
+// there would replace the whole archive. Every command that reads ENTRY and
+// writes -o calls it. Throws Error.
+void checkOutputIsNotArchive(const EntrySource& source, const std::string& output);
+
 // The entry's bytes: a file's whole content, or the archive's entry decoded.
 // Throws Error ("Cannot read file …", the archive's messages, "… has only N
 // entries.").

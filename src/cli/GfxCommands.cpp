@@ -86,6 +86,7 @@ void fromBmpOptions(CLI::App& app, Args& args)
     auto* opaque = app.add_flag("--opaque", g.opaque, "No pixel is transparent");
     mask->excludes(transparent)->excludes(opaque);
     transparent->excludes(opaque);
+    app.add_flag("--yes", g.yes, "Convert by an information file of an older kind without asking");
 }
 
 int number(const std::string& text, const char* what, int min, int max)
@@ -136,11 +137,8 @@ int toBmp(Session& s)
     r.layout.player = number(g.player, "--player", 0, pal::kPlayers - 1);
     if (r.layout.player != 0 && !sprite)
         throw Error(kPlayerTypesOnly);
-    const bool yes = g.yes;
-    r.askDimensions = [yes](int w, int h) {
-        if (!yes)
-            throw Error(dimensionQuestionText(w, h) + "\nGive --yes to convert it anyway.");
-        return true;
+    r.askDimensions = [&s, yes = g.yes](int w, int h) {
+        return answerWithYes(s.err, yes, dimensionQuestionText(w, h));
     };
 
     const GfxFileSummary summary = inspectGfxFile(r.sourcePath, r.type);
@@ -159,12 +157,7 @@ int fromBmp(Session& s)
     r.maskPath = g.mask;
     r.transparentColor = g.opaque || !g.mask.empty() ? cvt::kNoTransparentColor
                                                      : number(g.transparent, "--transparent", 0, cvt::kMaxColor);
-    // The command line cannot ask: an information file of the older kind is
-    // converted, as the reconverter does after Yes, and said so.
-    r.askOlder = [&s] {
-        s.err << "Warning: " << font::kOlderInfoQuestion << " (converting)\n";
-        return true;
-    };
+    r.askOlder = [&s, yes = g.yes] { return answerWithYes(s.err, yes, font::kOlderInfoQuestion); };
     const GfxType type = convertSheetToGfx(r);
     s.out << summaryText(inspectGfxFile(r.outPath, type)) << '\n';
     return 0;

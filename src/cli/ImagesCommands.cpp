@@ -26,17 +26,11 @@ namespace quarvane::cli {
 
 namespace {
 
-constexpr const char* kYesHint = "Give --yes to convert it anyway.";
-
-// The dimension question, answered by --yes; without it the picture is
-// refused with the question's text.
+// The dimension question, answered by --yes.
 DimensionQuestion dimensionAnswer(const Session& s)
 {
     return [&s](int width, int height) {
-        if (s.args.yes)
-            return true;
-        s.err << kYesHint << '\n';
-        throw Error(dimensionQuestionText(width, height));
+        return answerWithYes(s.err, s.args.yes, dimensionQuestionText(width, height));
     };
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "music/MidiPlayer.h"
 #include "music/MidiToXmi.h"
@@ -63,12 +64,7 @@ void playOptions(CLI::App& app, Args& args)
 // from XMI first.
 std::vector<std::uint8_t> midiOf(const Args& args)
 {
-    std::vector<std::uint8_t> data;
-    try {
-        data = readWholeFile(args.input);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(args.input) + " : " + e.what());
-    }
+    const std::vector<std::uint8_t> data = readFileOrFail(args.input);
     constexpr std::string_view kMidiTag = "MThd";
     if (data.size() >= kMidiTag.size() && std::equal(kMidiTag.begin(), kMidiTag.end(), data.begin()))
         return data;

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "cli/Commands.h"
 #include "images/Bmp.h"
+#include "images/Picture.h"
 #include "images/Png.h"
 #include "maps/Pud.h"
 #include "maps/PudPlayers.h"
@@ -20,15 +21,8 @@ namespace quarvane::cli {
 
 namespace {
 
-constexpr const char* kPngExtension = ".png";
 constexpr const char* kBadSet =
     "--set takes P=RACE,CONTROLLER,AI with P 1..8 and names or numbers (empty fields stay), not '%s'";
-
-bool endsWithPng(const std::string& path)
-{
-    const std::string ext = kPngExtension;
-    return path.size() >= ext.size() && iequals(std::string_view(path).substr(path.size() - ext.size()), ext);
-}
 
 std::string ownerName(int owner)
 {
@@ -184,7 +178,7 @@ void renderOptions(CLI::App& app, Args& args)
 
 void writePicture(const PreparedPud& view, bool withUnits, const std::string& path)
 {
-    if (endsWithPng(path))
+    if (isPngPath(path))
         writeMapPng(view, withUnits, path);
     else
         writeMapBmp(view, withUnits, path);
@@ -207,7 +201,7 @@ int render(Session& s)
             : s.args.pud.unitBlocks                ? MinimapUnits::Blocks
                                                    : MinimapUnits::Sprites;
         const IndexedImage minimap = drawMinimap(view, units);
-        if (endsWithPng(s.args.pud.minimap))
+        if (isPngPath(s.args.pud.minimap))
             writePng(s.args.pud.minimap, minimap, view.palette);
         else
             SaveBmp(minimap, view.palette, s.args.pud.minimap);

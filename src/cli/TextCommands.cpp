@@ -6,6 +6,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
 #include "texts/TextTable.h"
@@ -23,27 +24,10 @@ using namespace quarvane::texts;
 // A UTF-8 byte order mark, which some editors put before a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::vector<std::uint8_t> readFileOrFail(const std::string& path)
-{
-    try {
-        return readWholeFile(path);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
-    }
-}
-
 // The entry's strings: a file's whole content, or the archive's entry decoded.
 TextTable readTable(const EntrySource& source)
 {
     return TextTable::parse(readEntrySource(source));
-}
-
-// Checks -o before anything is read: it must not replace the archive the
-// entry comes from by a lone entry.
-void checkOutput(const TextArgs& a, const EntrySource& source)
-{
-    if (source.inArchive() && sameFile(a.output, source.path))
-        throw Error("Refusing to write the entry over the archive " + inQuotes(source.path) + "; give another -o.");
 }
 
 void writeOutput(const std::string& path, std::span<const std::uint8_t> data)
@@ -137,7 +121,7 @@ int set(Session& s)
 {
     const TextArgs& a = s.args.text;
     const EntrySource source = parseEntrySource(a.entry);
-    checkOutput(a, source);
+    checkOutputIsNotArchive(source, a.output);
     TextTable table = readTable(source);
     const std::size_t index = stringIndex(table, a.number);
     table.setString(index, reconvert(splitLines(a.text), 1));
@@ -156,7 +140,9 @@ void exportOptions(CLI::App& app, Args& args)
 int exportTexts(Session& s)
 {
     const TextArgs& a = s.args.text;
-    const TextTable table = readTable(parseEntrySource(a.entry));
+    const EntrySource source = parseEntrySource(a.entry);
+    checkOutputIsNotArchive(source, a.output);
+    const TextTable table = readTable(source);
     std::string text;
     for (std::size_t i = 0; i < table.count(); ++i)
         text += toDisplay(table.string(i)) + '\n';
@@ -181,25 +167,14 @@ std::vector<std::string> textFileLines(std::string_view text)
 {
     if (startsWith(text, kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        if (nl == std::string_view::npos)
-            break;
-        text.remove_prefix(nl + 1);
-    }
-    return lines;
+    return splitLines(text);
 }
 
 int importTexts(Session& s)
 {
     const TextArgs& a = s.args.text;
     const EntrySource source = parseEntrySource(a.entry);
-    checkOutput(a, source);
+    checkOutputIsNotArchive(source, a.output);
     TextTable table = readTable(source);
     const Bytes file = readFileOrFail(a.file);
     const std::vector<std::string> lines =

@@ -34,7 +34,7 @@ std::string iniPath(const UnitScriptArgs& a)
 UnitScript loadScript(const UnitScriptArgs& a, const EntrySource& source)
 {
     UnitScriptConfig config = loadConfig(iniPath(a));
-    return UnitScript(readEntrySource(source), std::move(config));
+    return UnitScript(readEntrySource(source), std::move(config), source.inArchive() ? source.entry : kEntryNumber);
 }
 
 // A unit by number (decimal or $-hex) or by name, compared without case.
@@ -94,6 +94,8 @@ void checkTarget(const UnitScriptArgs& a, const EntrySource& source)
         throw Error("--in-place needs ENTRY in the form ARCHIVE#N");
     if (!a.inPlace && a.output.empty())
         throw Error("Give -o OUT or --in-place");
+    if (!a.inPlace)
+        checkOutputIsNotArchive(source, a.output);
 }
 
 void entryArgument(CLI::App& app, UnitScriptArgs& a)

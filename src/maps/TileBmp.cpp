@@ -5,6 +5,7 @@
 #include "base/File.h"
 #include "base/Text.h"
 #include "images/Bmp.h"
+#include "images/Picture.h"
 #include "images/Png.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ using namespace tileset;
 using namespace tilebmp;
 
 constexpr const char* kEol = "\r\n";
-constexpr const char* kPngExtension = ".png";
 constexpr std::size_t kExtraNumbers = kGroupExtraSize + 1;   // eight bytes and the word
 constexpr std::int64_t kMaxGroups = std::int64_t{kGroupMask} + 1;   // what a tile code can name
 constexpr const char* kCannotWrite = "Cannot write file %s : %s";
@@ -29,12 +29,6 @@ constexpr const char* kCodeBeyondGroups =
     "Invalid Layout Info file - tile code $%.4X lies beyond the %d tile groups.";
 constexpr const char* kMegatileBeyondTotal =
     "Invalid Layout Info file - tile code $%.4X names megatile %lld; there are %d.";
-
-bool endsWithPng(std::string_view path)
-{
-    const std::string_view ext(kPngExtension);
-    return path.size() >= ext.size() && iequals(path.substr(path.size() - ext.size()), ext);
-}
 
 int percentOf(int done, int total)
 {
@@ -273,7 +267,7 @@ void tilesToBmp(const Tileset& tileset, const std::string& picturePath, const st
 
     // Each megatile goes into its cell as it is drawn: a BMP through the
     // rectangle writer, a PNG into the sheet it encodes at the end.
-    const bool png = endsWithPng(picturePath);
+    const bool png = isPngPath(picturePath);
     std::optional<IndexedImage> sheet;
     std::optional<SaveFile> save;
     try {

@@ -3,6 +3,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "images/Bmp.h"
 
@@ -59,15 +60,6 @@ void drawMinitile(std::span<const std::uint8_t> src, std::uint16_t mirroring, in
             std::reverse_copy(from, from + kMinitileSide, row);
         else
             std::copy_n(from, kMinitileSide, row);
-    }
-}
-
-std::vector<std::uint8_t> readPart(const std::string& path)
-{
-    try {
-        return readWholeFile(path);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }
 }
 
@@ -131,10 +123,10 @@ Tileset makeTileset(std::vector<std::uint8_t> palette, std::vector<std::uint8_t>
 
 Tileset loadTileset(const std::array<std::string, 4>& paths)
 {
-    auto palette = readPart(paths[0]);
-    auto miniMapping = readPart(paths[1]);
-    auto minitiles = readPart(paths[2]);
-    auto groups = readPart(paths[3]);
+    auto palette = readFileOrFail(paths[0]);
+    auto miniMapping = readFileOrFail(paths[1]);
+    auto minitiles = readFileOrFail(paths[2]);
+    auto groups = readFileOrFail(paths[3]);
     return makeTileset(std::move(palette), std::move(miniMapping), std::move(minitiles), std::move(groups));
 }
 

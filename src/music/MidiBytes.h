@@ -12,6 +12,9 @@ namespace quarvane::music {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Both file conversions refuse to write over their input.
+inline constexpr const char* kMusicSameFile = "The converted file cannot replace the file it is converted from.";
+
 // A variable-length number holds at most four groups of seven bits.
 constexpr int kMaxVlqBytes = 4;
 constexpr std::uint32_t kMaxVlq = 0x0FFFFFFF;

@@ -3,6 +3,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "base/Text.h"
 #include "music/MidiBytes.h"
 
@@ -76,12 +77,7 @@ bool looksLikeMidi(const std::vector<std::uint8_t>& data)
 
 std::vector<std::uint8_t> readMidi(const std::string& path)
 {
-    std::vector<std::uint8_t> data;
-    try {
-        data = readWholeFile(path);
-    } catch (const SystemError& e) {
-        throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
-    }
+    const std::vector<std::uint8_t> data = readFileOrFail(path);
     if (!looksLikeMidi(data))
         throw Error(format(kNotMidi, inQuotes(path).c_str()));
     return data;

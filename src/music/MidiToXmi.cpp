@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace quarvane::music {
@@ -40,7 +41,7 @@ constexpr std::size_t kXmiHeaderSize = 46;
 
 [[noreturn]] void fail(const std::string& message)
 {
-    throw EMid2XMI(message);
+    throw Error(message);
 }
 
 struct Track {
@@ -499,13 +500,7 @@ void midiToXmiFile(const std::string& midiPath, const std::string& xmiPath, int 
 {
     try {
         if (sameFile(midiPath, xmiPath))
-            fail(kMidSameFile);
-        File output;
-        try {
-            output = File::open(xmiPath, FileMode::Create);
-        } catch (const SystemError&) {
-            fail(format(kMidCannotOpenOutput, xmiPath.c_str()));
-        }
+            fail(kMusicSameFile);
         Bytes midi;
         try {
             File input = File::open(midiPath, FileMode::Read);
@@ -515,15 +510,21 @@ void midiToXmiFile(const std::string& midiPath, const std::string& xmiPath, int 
         } catch (const std::bad_alloc&) {
             fail(kMidOutOfMemory);
         }
+        // The new file replaces the old one only when it is complete: a
+        // failed conversion leaves the old file as it was.
+        std::optional<SaveFile> output;
+        try {
+            output.emplace(xmiPath);
+        } catch (const SystemError&) {
+            fail(format(kMidCannotOpenOutput, xmiPath.c_str()));
+        }
         if (midi.empty())
             fail(kMidNotValid);
         const Bytes xmi = convertMidiToXmi(midi, ticksPerSecond);
-        output.write(xmi);
-        output.close();
-    } catch (const EMid2XMI& e) {
-        throw EMid2XMI(kMidConvertFailed + std::string(e.what()));
-    } catch (const SystemError& e) {
-        throw EMid2XMI(kMidConvertFailed + std::string(e.what()));
+        output->file().write(xmi);
+        output->commit();
+    } catch (const Error& e) {
+        throw Error(kMidConvertFailed + std::string(e.what()));
     }
 }
 

@@ -14,12 +14,6 @@
 
 namespace quarvane::music {
 
-// A failure of the MIDI to XMI conversion.
-class EMid2XMI : public Error {
-public:
-    using Error::Error;
-};
-
 inline constexpr int kMaxMidiTracks = 64;
 inline constexpr int kMaxSoundingNotes = 32;
 inline constexpr int kMaxBranchPoints = 128;
@@ -43,9 +37,6 @@ inline constexpr const char* kMidBufferTooSmall = "Internal error: XMI data buff
 inline constexpr const char* kMidCannotOpenOutput = "Cannot open file \"%s\" for output.";
 inline constexpr const char* kMidCannotOpenInput = "Cannot open file \"%s\" for input.";
 inline constexpr const char* kMidNotValid = "Not a valid MIDI file.";
-// The output is made before the input is read: the same file for both would
-// be emptied first.
-inline constexpr const char* kMidSameFile = "The converted file cannot replace the file it is converted from.";
 inline constexpr const char* kMidOutOfMemory = "Out of memory.";
 inline constexpr const char* kMidIllegalEvent = "Illegal event in MIDI file.";
 inline constexpr const char* kMidDuplicateBranch = "Duplicate branch controller in MIDI file.";
@@ -60,14 +51,15 @@ inline constexpr const char* kMidBadTicks = "XMI ticks per second must lie in 1.
 inline constexpr const char* kMidConvertFailed = "Error converting: ";
 
 // Converts a standard MIDI file held in memory to an XMI file at
-// ticksPerSecond XMI ticks a second. Throws EMid2XMI with one of the
-// messages above.
+// ticksPerSecond XMI ticks a second. Throws Error with one of the messages
+// above.
 Bytes convertMidiToXmi(std::span<const std::uint8_t> midi, int ticksPerSecond = kDefaultXmiTicksPerSecond);
 
-// Converts the MIDI file midiPath into the XMI file xmiPath. The output is
-// created first and written only when the conversion succeeded, so after
-// a failure it is empty. Throws EMid2XMI with the message the user sees,
-// "Error converting: " and the reason.
+// Converts the MIDI file midiPath into the XMI file xmiPath, creating it or
+// replacing it once the whole file is converted; after any failure an
+// existing output file is as it was. Throws Error with the message the user
+// sees, "Error converting: " and the reason (kMusicSameFile for an output
+// that is the input).
 void midiToXmiFile(const std::string& midiPath, const std::string& xmiPath,
     int ticksPerSecond = kDefaultXmiTicksPerSecond);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace quarvane::music {
@@ -72,38 +73,46 @@ bool tagAt(std::span<const std::uint8_t> data, std::size_t pos, std::string_view
 }
 
 // Where each sequence's "EVNT" tag sits, found by walking the IFF chunks:
-// a FORM of type XMID holds one sequence, a CAT of type XMID several.
-void collectSequences(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end, bool inXmidForm,
-    std::vector<std::size_t>& found)
-{
-    std::size_t pos = begin;
-    while (end - pos >= kChunkHeaderSize) {
-        const std::uint32_t size = loadU32be(data.data() + pos + kTagSize);
-        const std::size_t bodyStart = pos + kChunkHeaderSize;
-        if (size > end - bodyStart)
-            return;
-        const std::size_t bodyEnd = bodyStart + size;
-        const bool hasType = size >= kTagSize;
-        if (inXmidForm && tagAt(data, pos, kEventTag)) {
-            found.push_back(pos);
-            return;
-        }
-        if (hasType && tagAt(data, bodyStart, kXmidType)) {
-            if (tagAt(data, pos, kFormTag))
-                collectSequences(data, bodyStart + kTagSize, bodyEnd, true, found);
-            else if (tagAt(data, pos, kCatTag))
-                collectSequences(data, bodyStart + kTagSize, bodyEnd, false, found);
-        }
-        pos = bodyEnd + (size & 1u);
-        if (pos > end)
-            return;
-    }
-}
-
+// a FORM of type XMID holds one sequence, a CAT of type XMID several. The
+// file decides how deep the chunks nest, so the walk keeps its own stack
+// of open chunks instead of recursing.
 std::vector<std::size_t> sequenceChunks(std::span<const std::uint8_t> data)
 {
+    struct Level {
+        std::size_t pos;   // the next chunk header
+        std::size_t end;   // the end of the enclosing chunk's body
+        bool inXmidForm;
+    };
     std::vector<std::size_t> found;
-    collectSequences(data, 0, data.size(), false, found);
+    std::vector<Level> open{{0, data.size(), false}};
+    while (!open.empty()) {
+        Level& level = open.back();
+        if (level.end - level.pos < kChunkHeaderSize) {
+            open.pop_back();
+            continue;
+        }
+        const std::size_t pos = level.pos;
+        const std::uint32_t size = loadU32be(data.data() + pos + kTagSize);
+        const std::size_t bodyStart = pos + kChunkHeaderSize;
+        if (size > level.end - bodyStart) {
+            open.pop_back();
+            continue;
+        }
+        if (level.inXmidForm && tagAt(data, pos, kEventTag)) {
+            found.push_back(pos);
+            open.pop_back();
+            continue;
+        }
+        const std::size_t bodyEnd = bodyStart + size;
+        // A chunk whose padding byte lies past the enclosing end closes it.
+        level.pos = std::min(bodyEnd + (size & 1u), level.end);
+        if (size >= kTagSize && tagAt(data, bodyStart, kXmidType)) {
+            if (tagAt(data, pos, kFormTag))
+                open.push_back({bodyStart + kTagSize, bodyEnd, true});
+            else if (tagAt(data, pos, kCatTag))
+                open.push_back({bodyStart + kTagSize, bodyEnd, false});
+        }
+    }
     return found;
 }
 
@@ -308,6 +317,8 @@ int xmiSequenceCount(std::span<const std::uint8_t> xmi)
 
 void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int sequence)
 {
+    if (sameFile(xmiPath, midiPath))
+        throw Error(std::string(kXmiConvertFailed) + kMusicSameFile);
     Bytes xmi;
     {
         File input = openFileOrFail(xmiPath, FileMode::Read, kXmiOpenInputFailed);
@@ -317,23 +328,22 @@ void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int 
             throw Error(std::string(kXmiConvertFailed) + e.what());
         }
     }
-    File output = openFileOrFail(midiPath, FileMode::Create, kXmiOpenOutputFailed);
-    Bytes midi;
-    std::string failure;
+    // The new file is written beside the old one and replaces it only when
+    // it is complete: a failed conversion leaves the old file as it was.
+    std::optional<SaveFile> output;
     try {
-        convertXmiToMidi(xmi, midi, sequence);
-    } catch (const Error& e) {
-        failure = e.what();
-    }
-    try {
-        output.write(midi);
-        output.close();
+        output.emplace(midiPath);
     } catch (const SystemError& e) {
-        if (failure.empty())
-            failure = e.what();
+        throw Error(std::string(kXmiOpenOutputFailed) + " " + inQuotes(midiPath) + " : " + e.what());
     }
-    if (!failure.empty())
-        throw Error(kXmiConvertFailed + failure);
+    try {
+        Bytes midi;
+        convertXmiToMidi(xmi, midi, sequence);
+        output->file().write(midi);
+        output->commit();
+    } catch (const Error& e) {
+        throw Error(kXmiConvertFailed + std::string(e.what()));
+    }
 }
 
 } // namespace quarvane::music

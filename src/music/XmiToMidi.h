@@ -53,10 +53,11 @@ Bytes convertXmiEntryToMidi(std::span<const std::uint8_t> xmi, int sequence = 1)
 int xmiSequenceCount(std::span<const std::uint8_t> xmi);
 
 // Converts the XMI file xmiPath into the MIDI file midiPath, creating or
-// overwriting it. Throws Error with the full message the user sees:
-// "Error opening input file "<name>" : <system text>", the same for the
-// output, or "Error converting XMI to MID : <message>". After a conversion
-// failure the output file holds what was converted before the fault.
+// replacing it once the whole file is converted. Throws Error with the full
+// message the user sees: "Error opening input file "<name>" : <system
+// text>", the same for the output, or "Error converting XMI to MID :
+// <message>" (also for an output that is the input). After any failure an
+// existing output file is as it was.
 void xmiToMidiFile(const std::string& xmiPath, const std::string& midiPath, int sequence = 1);
 
 } // namespace quarvane::music

@@ -11,7 +11,7 @@ namespace quarvane::unitscript {
 
 namespace {
 
-constexpr std::string_view kDamaged = "Entry #278 is damaged: ";
+constexpr std::string_view kDamaged = "Entry #%d is damaged: ";
 constexpr std::string_view kTooShort = "it ends at offset %d ($%X), inside its unit table and header of 284 bytes.";
 constexpr std::string_view kTooLarge = "it holds %d bytes; its 16-bit offsets reach 65535 at most.";
 constexpr std::string_view kNoGlobalRoom =
@@ -33,9 +33,27 @@ constexpr std::string_view kNoSuchUnit = "There is no unit %d; the units are num
 
 constexpr std::size_t kHexColumnWidth = 9;
 
+// A fault of the entry's layout. The message names the unit scripts' entry;
+// checkUnitScript names the entry the bytes were read from instead.
+class DamagedEntry : public Error {
+public:
+    explicit DamagedEntry(std::string reason)
+        : Error(damagedMessage(kEntryNumber, reason)), mReason(std::move(reason))
+    {
+    }
+    static std::string damagedMessage(int entryNumber, const std::string& reason)
+    {
+        return formatIntegers(kDamaged, {entryNumber}) + reason;
+    }
+    const std::string& reason() const { return mReason; }
+
+private:
+    std::string mReason;
+};
+
 [[noreturn]] void damaged(std::string_view what, std::initializer_list<std::int64_t> args)
 {
-    throw Error(std::string(kDamaged) + formatIntegers(what, args));
+    throw DamagedEntry(formatIntegers(what, args));
 }
 
 std::int64_t at(std::size_t offset)
@@ -150,7 +168,9 @@ std::size_t globalStart(std::span<const std::uint8_t> entry, const UnitScriptCon
     return entry.size() - g;
 }
 
-void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig& config)
+namespace {
+
+void checkLayout(std::span<const std::uint8_t> entry, const UnitScriptConfig& config)
 {
     if (entry.size() < kProgramAreaStart)
         damaged(kTooShort, {at(entry.size()), at(entry.size())});
@@ -182,6 +202,17 @@ void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig
     }
     for (const int handler : config.globalHandlers)
         walk(global + static_cast<std::size_t>(handler));
+}
+
+} // namespace
+
+void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig& config, int entryNumber)
+{
+    try {
+        checkLayout(entry, config);
+    } catch (const DamagedEntry& e) {
+        throw Error(DamagedEntry::damagedMessage(entryNumber, e.reason()));
+    }
 }
 
 CommandLine disassembleCommand(std::span<const std::uint8_t> entry, const UnitScriptConfig& config,
@@ -284,16 +315,17 @@ void copyRelocated(std::span<const std::uint8_t> source, std::span<std::uint8_t>
 
 // --- UnitScript -------------------------------------------------------------
 
-UnitScript::UnitScript(std::vector<std::uint8_t> bytes, UnitScriptConfig config) : mConfig(std::move(config))
+UnitScript::UnitScript(std::vector<std::uint8_t> bytes, UnitScriptConfig config, int entryNumber)
+    : mConfig(std::move(config)), mEntryNumber(entryNumber)
 {
-    checkUnitScript(bytes, mConfig);
+    checkUnitScript(bytes, mConfig, mEntryNumber);
     mBytes = std::move(bytes);
     scanCommands();
 }
 
 void UnitScript::replace(std::vector<std::uint8_t> bytes)
 {
-    checkUnitScript(bytes, mConfig);
+    checkUnitScript(bytes, mConfig, mEntryNumber);
     mBytes = std::move(bytes);
     scanCommands();
 }

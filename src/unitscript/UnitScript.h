@@ -70,8 +70,10 @@ std::size_t globalStart(std::span<const std::uint8_t> entry, const UnitScriptCon
 // table inside the program area, every event word inside the entry, and
 // every handler — of an event or a listed global handler — a stream of known
 // opcodes ending with a jump before the end of the entry. Throws Error
-// "Entry #278 is damaged: …" naming the offset.
-void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig& config);
+// "Entry #N is damaged: …" naming the offset, N being entryNumber, the entry
+// the bytes were read from. The other operations on raw bytes name #278.
+void checkUnitScript(std::span<const std::uint8_t> entry, const UnitScriptConfig& config,
+    int entryNumber = kEntryNumber);
 
 // One listing line for the command at offset.
 CommandLine disassembleCommand(std::span<const std::uint8_t> entry, const UnitScriptConfig& config,
@@ -135,8 +137,9 @@ struct EventItem {
 // when they throw).
 class UnitScript {
 public:
-    // Takes the entry's bytes; throws checkUnitScript's Error.
-    UnitScript(std::vector<std::uint8_t> bytes, UnitScriptConfig config);
+    // Takes the bytes of entry entryNumber; throws checkUnitScript's Error,
+    // which names that entry (as does replace()).
+    UnitScript(std::vector<std::uint8_t> bytes, UnitScriptConfig config, int entryNumber = kEntryNumber);
 
     const std::vector<std::uint8_t>& bytes() const { return mBytes; }
     int size() const { return static_cast<int>(mBytes.size()); }
@@ -184,6 +187,7 @@ private:
 
     std::vector<std::uint8_t> mBytes;
     UnitScriptConfig mConfig;
+    int mEntryNumber;
     std::vector<bool> mCommandStart;   // per offset: a command of some handler starts here
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace quarvane::test {
 namespace {
 
@@ -108,6 +110,12 @@ TEST(AiCompiler, ErrorsNameTheLine)
             "Error compiling (line #5): Only one goto command allowed per program (should be the last command):\r\"goto L\""},
         {"sleep_missing", "Program:\nsleep", "Error compiling (line #2): Missing value in sleep directive:\r\"sleep\""},
         {"sleep_not_number", "Program:\nsleep x", "Error compiling (line #2): Value is not a number in sleep directive:\r\"sleep x\""},
+        {"sleep_beyond_32_bits", "Program:\nsleep 4294967296",
+            "Error compiling (line #2): Invalid value in sleep directive (-2147483648 to 4294967295, 32 bits):\r\"sleep 4294967296\""},
+        {"sleep_below_32_bits", "Program:\nsleep -2147483649",
+            "Error compiling (line #2): Invalid value in sleep directive (-2147483648 to 4294967295, 32 bits):\r\"sleep -2147483649\""},
+        {"sleep_beyond_64_bits", "Program:\nsleep $10000000000000000",
+            "Error compiling (line #2): Invalid value in sleep directive (-2147483648 to 4294967295, 32 bits):\r\"sleep $10000000000000000\""},
         {"wait_8", "Program:\nwait 8", "Error compiling (line #2): Invalid value in wait directive:\r\"wait 8\""},
         {"do_256", "Program:\ndo 256", "Error compiling (line #2): Invalid value in do directive:\r\"do 256\""},
         {"lone_colon", "Program:\n:", "Error compiling (line #2): Syntax Error:\r\":\""},
@@ -151,6 +159,20 @@ TEST(AiCompiler, IncludesReadOnlyTheNamedFileBesideTheSource)
     // An error inside an included file names the #include line.
     writeFile(src.file("bad.inc"), bytesOf("\n\nnonsense\n"));
     EXPECT_EQ(compileError("\n#include bad.inc", options), "Error compiling (line #2): Syntax error:\r\"nonsense\"");
+    // A link may lead only to a file inside the folder it lies in.
+    ScratchDir elsewhere;
+    writeFile(elsewhere.file("out.inc"), bytesOf("#define nap sleep 5\n"));
+    std::filesystem::create_symlink(elsewhere.file("out.inc"), src.file("link.inc"));
+    std::filesystem::create_directory_symlink(elsewhere.path(), src.file("dir"));
+    std::filesystem::create_symlink("mine.inc", src.file("same.inc"));
+    for (const char* name : {"link.inc", "dir/out.inc"}) {
+        const std::string line = std::string("#include ") + name;
+        EXPECT_EQ(compileError(line, options),
+            "Error compiling (line #1): Include file names must be relative and stay inside the source's or the "
+            "include folder:\r\"" + line + "\"");
+    }
+    EXPECT_EQ(partsOf(compileAiSource(splitLines("#include same.inc\nProgram:\nL:\nnap\nback"), options)).program,
+        (Bytes{2, 3, 0, 0, 0, 1, 4, 0}));
     // A file that includes itself stops at the nesting limit.
     writeFile(src.file("self.inc"), bytesOf("#include self.inc\n"));
     EXPECT_NE(compileError("#include self.inc", options).find("Includes nested too deeply"), std::string::npos);

@@ -3,6 +3,8 @@
 
 #include "DemoAi.h"
 #include "DemoArchive.h"
+#include "ai/AiCompiler.h"
+#include "ai/AiEdit.h"
 #include "ai/AiEntry.h"
 #include "base/ByteReader.h"
 #include "base/IntFormat.h"
@@ -64,21 +66,58 @@ TEST_F(AiCliTest, SourceCompileReplaceAndSet)
     ASSERT_EQ(run({"ai", "source", inArchive(), "5", "-o", src, "--ini", ini, "--orc"}).status, 0);
     const auto compiled = run({"ai", "compile", src, "-o", block, "--include-dir", data});
     ASSERT_EQ(compiled.status, 0) << compiled.err;
-    EXPECT_TRUE(startsWith(compiled.out, "Compiled data: "));
+    const Bytes blockBytes = readFile(block);
+    const Bytes source = readFile(src);
+    EXPECT_EQ(blockBytes,
+        ai::compileAiSource(splitLines(std::string(source.begin(), source.end())), {dir.path().string(), data}));
+    EXPECT_EQ(compiled.out, format("Compiled data: %zu bytes\nSaved %s (%zu bytes)\n", blockBytes.size(),
+                                inQuotes(block).c_str(), blockBytes.size()));
+
     const auto replaced = run({"ai", "replace", inArchive(), "0", block, "-o", out});
     ASSERT_EQ(replaced.status, 0) << replaced.err;
-    EXPECT_NE(replaced.out.find("(* modified *)"), std::string::npos);
-    const auto records = ai::analyseAiEntry(readFile(out), false);
+    const Bytes entry = demo::aiEntry();
+    const Bytes expected = ai::replaceAi(entry, ai::analyseAiEntry(entry, false), 0, blockBytes);
+    EXPECT_EQ(readFile(out), expected);
+    EXPECT_EQ(replaced.out, format("Replaced AI 0; entry #277: %zu bytes (* modified *)\nSaved %s (%zu bytes)\n",
+                                expected.size(), inQuotes(out).c_str(), expected.size()));
+    const auto records = ai::analyseAiEntry(expected, false);
     for (const auto& r : std::span(records).first(ai::kAiCount))
         EXPECT_TRUE(r.valid);
 
-    // The rate table of AI 0 now is AI 5's: set its first rate.
+    // The rate table of AI 0 now is AI 5's: set its first rate, and only it.
     const std::string at = formatIntegers("$%.4X", {records[0].rates});
     const auto set = run({"ai", "set", out, "--at", at, "65535", "-o", out});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(loadU16le(&readFile(out)[records[0].rates]), 0xFFFF);
+    Bytes changed = expected;
+    changed[records[0].rates] = 0xFF;
+    changed[records[0].rates + 1u] = 0xFF;
+    EXPECT_EQ(readFile(out), changed);
     EXPECT_EQ(run({"ai", "set", out, "--at", at, "65536", "-o", out}).err,
         "Error: Value 65536 is out of range (0 to 65535).\n");
+    EXPECT_EQ(run({"ai", "set", out, "--at", at, "99999999999999999999", "-o", out}).err,
+        "Error: Value 99999999999999999999 is out of range (0 to 65535).\n");
+    EXPECT_EQ(readFile(out), changed);
+}
+
+// Every command that reads ARCHIVE#277 and writes -o refuses the archive
+// itself as the output, however it is named, before reading anything.
+TEST_F(AiCliTest, RefusesToWriteTheEntryOverItsArchive)
+{
+    const Bytes before = readFile(archive);
+    const std::string again = dir.path().string() + "/./demo.war";
+    const std::vector<std::string> commands[] = {
+        {"ai", "set", inArchive(), "--at", "$00CE", "1000", "-o", archive},
+        {"ai", "replace", inArchive(), "0", dir.file("missing.blk"), "-o", again},
+        {"ai", "source", inArchive(), "5", "-o", again, "--ini", ini},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[1]);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+            "Error: Refusing to write the entry over the archive " + inQuotes(archive) + "; give another -o.\n");
+    }
+    EXPECT_EQ(readFile(archive), before);
 }
 
 TEST_F(AiCliTest, CompileErrorsShowTheLine)

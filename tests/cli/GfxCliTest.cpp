@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "CliRun.h"
 
+#include "images/Font.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
 #include "images/Sprite.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace quarvane::test {
@@ -82,6 +84,9 @@ TEST_F(GfxCli, player_option_draws_the_ramp_in_that_players_colours)
 TEST_F(GfxCli, refusals_say_why)
 {
     writeFile(dir.file("tiny.img"), encodeImage(IndexedImage(4, 4, 1), false));
+    // An information file of the older kind (no MAXW and MAXH) for a sheet.
+    ASSERT_EQ(run({"gfx", "to-bmp", dir.file("unit.gfx"), dir.file("unit.bmp"), "--type", "standard"}).status, 0);
+    writeFile(dir.file("older.txt"), bytesOf("NUMICONS=1\n0 8 9 (0,0)\n"));
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -96,9 +101,12 @@ TEST_F(GfxCli, refusals_say_why)
             "Error: # of icons per row must be a value from 1 - 3.\n"},
         {{"gfx", "to-bmp", dir.file("unit.gfx"), dir.file("s.bmp"), "--type", "standard", "--player", "8"},
             "Error: --player 8 is out of range (0 to 7)\n"},
+        // The questions the windows ask are answered Yes only by --yes.
         {{"gfx", "to-bmp", dir.file("tiny.img"), dir.file("s.bmp"), "--type", "image"},
-            "Error: If this is really an image or cursor file it has the dimensions 4x4. Continue anyway ?\n"
+            "If this is really an image or cursor file it has the dimensions 4x4. Continue anyway ?\n"
             "Give --yes to convert it anyway.\n"},
+        {{"gfx", "from-bmp", dir.file("unit.bmp"), dir.file("older.txt"), dir.file("s.gfx")},
+            std::string(font::kOlderInfoQuestion) + "\nGive --yes to convert it anyway.\n"},
         {{"gfx", "to-bmp", dir.file("tiny.img"), dir.file("s.bmp"), "--type", "cursor"},
             "Error reading file \"" + dir.file("tiny.img") + "\" : This file is not of type \"Cursor\".\n"},
     };
@@ -107,8 +115,13 @@ TEST_F(GfxCli, refusals_say_why)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s.gfx")));
     EXPECT_EQ(run({"gfx", "to-bmp", dir.file("tiny.img"), dir.file("s.bmp"), "--type", "image", "--yes"}).status, 0);
     EXPECT_EQ(readPicture(dir.file("s.bmp")).image, IndexedImage(4, 4, 1));
+    const Result older =
+        run({"gfx", "from-bmp", dir.file("unit.bmp"), dir.file("older.txt"), dir.file("s.gfx"), "--yes"});
+    EXPECT_EQ(older.status, 0) << older.err;
+    EXPECT_EQ(older.err, "");
 }
 
 } // namespace

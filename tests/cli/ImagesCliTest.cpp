@@ -116,8 +116,8 @@ TEST_F(ImagesCliTest, ImageCommandsBothWays)
     writeFile(dir.file("tiny.img"), encodeImage(pattern(4, 2), false));
     const auto refused = run({"image", "to-bmp", dir.file("tiny.img"), dir.file("tiny.bmp")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "Give --yes to convert it anyway.\nError: If this is really an image or cursor file it has "
-                           "the dimensions 4x2. Continue anyway ?\n");
+    EXPECT_EQ(refused.err, "If this is really an image or cursor file it has the dimensions 4x2. Continue anyway ?\n"
+                           "Give --yes to convert it anyway.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("tiny.bmp")));
     EXPECT_EQ(run({"image", "to-bmp", dir.file("tiny.img"), dir.file("tiny.bmp"), "--yes"}).status, 0);
     EXPECT_EQ(LoadBmp(dir.file("tiny.bmp"), 4, 2), pattern(4, 2));
@@ -183,8 +183,8 @@ TEST_F(ImagesCliTest, ExtractAsEachKindAndItsRefusals)
         {{"extract", archive, "1", "-o", dir.file("x"), "--as", "png", "--palette", "9"},
             "Error: palette entry number 9 is out of range (0 to 5)\n"},
         {{"extract", archive, "4", "-o", dir.file("x"), "--as", "png", "--knw", knw},
-            "Give --yes to convert it anyway.\nError: If this is really an image or cursor file it has the dimensions "
-            "4x2. Continue anyway ?\n"},
+            "If this is really an image or cursor file it has the dimensions 4x2. Continue anyway ?\n"
+            "Give --yes to convert it anyway.\n"},
     };
     for (const Case& c : cases) {
         const auto r = run(c.args);
@@ -201,8 +201,8 @@ TEST_F(ImagesCliTest, ExtractAllConvertsWhatItCanAndCountsEachKind)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("converted 1 palettes, 1 pictures, 1 cursors, 1 fonts"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("; stored 2 as they are\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "Give --yes to convert it anyway.\nEntry #4: If this is really an image or cursor file it has the "
-                     "dimensions 4x2. Continue anyway ?; stored as it is\n");
+    EXPECT_EQ(r.err, "If this is really an image or cursor file it has the dimensions 4x2. Continue anyway ?\n"
+                     "Give --yes to convert it anyway.\nEntry #4: not converted; stored as it is\n");
     const std::filesystem::path all(dir.file("all"));
     for (const char* name : {"0.pal", "1.bmp", "2.bmp", "3.bmp", "4.raw", "5"})
         EXPECT_TRUE(std::filesystem::exists(all / name)) << name;

@@ -59,23 +59,31 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
         std::vector<std::string> args;
         std::string error;
     };
+    // A failed conversion leaves an existing output as it was.
+    const std::string keepXmi = dir.file("keep.xmi");
+    const std::string keepMid = dir.file("keep.mid");
+    writeFile(keepXmi, bytesOf("old xmi"));
+    writeFile(keepMid, bytesOf("old mid"));
     const Case cases[] = {
-        {"ticks_out_of_range", {"mid2xmi", dir.file("tune.mid"), dir.file("x.xmi"), "--ticks", "0"},
+        {"ticks_out_of_range", {"mid2xmi", dir.file("tune.mid"), keepXmi, "--ticks", "0"},
             "Error: --ticks 0 is out of range (1 to 10000)\n"},
-        {"not_a_midi_file", {"mid2xmi", dir.file("text.mid"), dir.file("x.xmi")},
-            "Error converting: Not a valid MIDI file.\n"},
-        {"xmi_without_events", {"xmi2mid", dir.file("text.mid"), dir.file("x.mid")},
+        {"not_a_midi_file", {"mid2xmi", dir.file("text.mid"), keepXmi}, "Error converting: Not a valid MIDI file.\n"},
+        {"missing_midi_input", {"mid2xmi", dir.file("missing.mid"), keepXmi},
+            "Error converting: Cannot open file " + inQuotes(dir.file("missing.mid")) + " for input.\n"},
+        {"xmi_without_events", {"xmi2mid", dir.file("text.mid"), keepMid},
             std::string("Error converting XMI to MID : ") + music::kXmiNoEventChunk + "\n"},
-        {"sequence_beyond_the_file", {"xmi2mid", dir.file("tune.xmi"), dir.file("x.mid"), "--sequence", "2"},
+        {"sequence_beyond_the_file", {"xmi2mid", dir.file("tune.xmi"), keepMid, "--sequence", "2"},
             "Error converting XMI to MID : " + format(music::kXmiNoSuchSequence, 1, 2) + "\n"},
-        {"missing_input", {"xmi2mid", dir.file("missing.xmi"), dir.file("x.mid")},
+        {"missing_input", {"xmi2mid", dir.file("missing.xmi"), keepMid},
             "Error opening input file " + inQuotes(dir.file("missing.xmi")) + " : No such file or directory\n"},
-        // The output is made first: the input as output would be emptied.
         {"output_is_the_input", {"mid2xmi", dir.file("tune.mid"), dir.path().string() + "/./tune.mid"},
-            std::string("Error converting: ") + music::kMidSameFile + "\n"},
+            std::string("Error converting: ") + music::kMusicSameFile + "\n"},
+        {"xmi_output_is_the_input", {"xmi2mid", dir.file("tune.xmi"), dir.path().string() + "/./tune.xmi"},
+            std::string("Error converting XMI to MID : ") + music::kMusicSameFile + "\n"},
     };
     const auto tune = readFile(dir.file("tune.mid"));
     ASSERT_EQ(runCli({"mid2xmi", dir.file("tune.mid"), dir.file("tune.xmi")}).status, 0);
+    const auto tuneXmi = readFile(dir.file("tune.xmi"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = runCli(c.args);
@@ -83,6 +91,10 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
         EXPECT_EQ(r.err, c.error);
     }
     EXPECT_EQ(readFile(dir.file("tune.mid")), tune);
+    EXPECT_EQ(readFile(dir.file("tune.xmi")), tuneXmi);
+    EXPECT_EQ(readFile(keepXmi), bytesOf("old xmi"));
+    EXPECT_EQ(readFile(keepMid), bytesOf("old mid"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5) << "no temporary file left";
 }
 
 // The demo archive's march (entry 413): extracted as a MIDI file alone, and

@@ -137,6 +137,10 @@ TEST_F(TextCliTest, FailuresSayWhyAndWriteNothing)
             "table.\n"},
         {"over_its_own_archive", {"text", "set", archive + "#1", "1", "x", "-o", archive},
             "Error: Refusing to write the entry over the archive \"" + archive + "\"; give another -o.\n"},
+        {"export_over_its_own_archive_by_another_name",
+            {"text", "export", archive + "#1", "-o",
+                dir.path().string() + "/./" + std::filesystem::path(archive).filename().string()},
+            "Error: Refusing to write the entry over the archive \"" + archive + "\"; give another -o.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

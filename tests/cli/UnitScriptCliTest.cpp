@@ -162,9 +162,17 @@ TEST_F(UnitScriptCliTest, FaultsAreReported)
             "Error reading \"" + badIni + "\" : [Sections]/0 missing or invalid.\n"},
         {"no_such_entry", {"unitscript", "list", archive + "#500"}, true,
             "Error: \"" + archive + "\" has only 499 entries.\n"},
-        {"not_a_unit_script", {"unitscript", "list", archive + "#300"}, true,
-            "Error: Entry #278 is damaged: unit 0 has its program at offset 0 ($0), outside the program area.\n"},
+        {"not_a_unit_script_names_its_entry", {"unitscript", "list", archive + "#300"}, true,
+            "Error: Entry #300 is damaged: unit 0 has its program at offset 0 ($0), outside the program area.\n"},
+        // The lone entry written over its archive would replace the archive.
+        {"set_wait_over_its_own_archive", {"unitscript", "set-wait", inArchive(), "--at", "$018E", "--ticks", "7", "-o",
+            dir.path().string() + "/./demo.war"}, true,
+            "Error: Refusing to write the entry over the archive \"" + archive + "\"; give another -o.\n"},
+        {"move_over_its_own_archive", {"unitscript", "move", inArchive(), "--unit", "0", "--alone", "-o", archive},
+            true,
+            "Error: Refusing to write the entry over the archive \"" + archive + "\"; give another -o.\n"},
     };
+    const Bytes archiveBefore = readFile(archive);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = run(c.args, c.withIni);
@@ -172,6 +180,7 @@ TEST_F(UnitScriptCliTest, FaultsAreReported)
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(readFile(archive), archiveBefore);
 }
 
 } // namespace

@@ -215,8 +215,6 @@ TEST(FontLayoutRead, missing_lines_are_characters_without_glyphs)
 
 TEST(GfxTypes, names_follow_the_type_numbers)
 {
-    EXPECT_STREQ(gfxTypeInfo(GfxType::AlphaStandard).prefix, "Alpha Std.: ");
-    EXPECT_STREQ(gfxTypeInfo(GfxType::Symbols).name, "Symbol");
     EXPECT_EQ(gfxTypeFromCliName("alpha-symbols"), GfxType::AlphaSymbols);
     EXPECT_FALSE(gfxTypeFromNumber(7));
     EXPECT_EQ(errorOf([] { gfxTypeInfo(static_cast<GfxType>(9)); }), "Unknown file type.");

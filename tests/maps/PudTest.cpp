@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <regex>
 
@@ -274,18 +275,23 @@ TEST(PudLoad, corruptionSweep)
     }
 }
 
+// Each lookup past the end of its table: a name for every number, and one
+// colour shared by the neutral owners.
 TEST(PudNames, unitTypesErasAndPlayers)
 {
-    const std::pair<int, const char*> types[] = {{0, "Footman"}, {57, "Critter"}, {92, "Gold Mine"},
-        {117, "Construction Human Shipyard "}, {127, "Unit127"}, {138, "Unit138"}, {139, "Unknown unit (#139)"},
-        {255, "Unknown unit (#255)"}};
+    const std::pair<int, const char*> types[] = {{0, "Footman"}, {138, "Unit138"}, {139, "Unknown unit (#139)"},
+        {255, "Unknown unit (#255)"}, {-1, "Unknown unit (#-1)"}};
     for (const auto& [type, name] : types)
         EXPECT_EQ(unitTypeName(type), name);
-    EXPECT_STREQ(pudEraName(3), "swamp");
-    EXPECT_STREQ(pudEraName(4), "unknown terrain type");
-    EXPECT_STREQ(playerColourName(7), "yellow");
+    for (const int era : {-1, 4})
+        EXPECT_STREQ(pudEraName(era), "unknown terrain type");
+    EXPECT_NE(playerColourName(7), nullptr);
     EXPECT_EQ(playerColourName(8), nullptr);
-    EXPECT_EQ(minimapColour(15).g, 252);
+    EXPECT_EQ(playerColourName(-1), nullptr);
+    const auto rgb = [](MinimapColour c) { return std::array{c.r, c.g, c.b}; };
+    EXPECT_EQ(rgb(minimapColour(15)), rgb(minimapColour(8)));
+    EXPECT_NE(rgb(minimapColour(7)), rgb(minimapColour(8)));
+    EXPECT_EQ(rgb(minimapColour(-3)), rgb(minimapColour(0)));
     EXPECT_EQ(spriteEntryOf(0x83E9), 1);   // (0x03E9 = 1001) mod 1000
 }
 

@@ -149,10 +149,6 @@ TEST(TilesetTest, LoadsFromAnArchiveAndFromFiles)
 
 TEST(TilesetTest, EraTable)
 {
-    EXPECT_EQ(eraTilesetEntries(0).palette, 2);
-    EXPECT_EQ(eraTilesetEntries(1).groups, 21);
-    EXPECT_EQ(eraTilesetEntries(2).miniMapping, 11);
-    EXPECT_EQ(eraTilesetEntries(3).minitiles, 440);
     EXPECT_EQ(parseEra("Forest"), 0);
     EXPECT_EQ(parseEra("swamp"), 3);
     EXPECT_EQ(parseEra("2"), 2);

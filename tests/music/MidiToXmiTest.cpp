@@ -185,18 +185,23 @@ TEST(MidiToXmi, FileConversionMessages)
     ScratchDir dir;
     const std::string in = dir.file("in.mid");
     const std::string out = dir.file("out.xmi");
+    writeFile(out, bytesOf("old"));
     EXPECT_EQ(errorOf([&] { midiToXmiFile(dir.file("missing.mid"), out); }),
         std::string(kMidConvertFailed) + format(kMidCannotOpenInput, dir.file("missing.mid").c_str()));
-    EXPECT_EQ(errorOf([&] { midiToXmiFile(in, dir.file("no/folder.xmi")); }),
-        std::string(kMidConvertFailed) + format(kMidCannotOpenOutput, dir.file("no/folder.xmi").c_str()));
+    EXPECT_EQ(readFile(out), bytesOf("old"));
 
     writeFile(in, midiFile(96, {concat({bytes({0x00, 0xC0, 0x01}), kEndOfTrack})}));
+    EXPECT_EQ(errorOf([&] { midiToXmiFile(in, dir.file("no/folder.xmi")); }),
+        std::string(kMidConvertFailed) + format(kMidCannotOpenOutput, dir.file("no/folder.xmi").c_str()));
     midiToXmiFile(in, out);
-    EXPECT_EQ(eventsOf(readFile(out)), bytes({0xC0, 0x01, 0xFF, 0x2F, 0x00, 0x00}));
+    const Bytes converted = readFile(out);
+    EXPECT_EQ(eventsOf(converted), bytes({0xC0, 0x01, 0xFF, 0x2F, 0x00, 0x00}));
 
+    // A failed conversion keeps the earlier output whole.
     writeFile(in, Bytes{});
     EXPECT_EQ(errorOf([&] { midiToXmiFile(in, out); }), std::string(kMidConvertFailed) + kMidNotValid);
-    EXPECT_TRUE(readFile(out).empty());
+    EXPECT_EQ(readFile(out), converted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
 }
 
 // The music of a MIDI file survives the way to XMI and back: the same

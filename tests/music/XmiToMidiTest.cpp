@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quarvane::test {
@@ -122,7 +123,32 @@ TEST(XmiToMidi, PicksASequenceOfACollection)
     EXPECT_EQ(errorOf([&] { convertXmiEntryToMidi(collection, 3); }), format(kXmiNoSuchSequence, 2, 3));
 }
 
-TEST(XmiToMidi, FileConversionMessagesAndPartialOutput)
+// A sequence under 200,000 nested CAT chunks, as a crafted file may hold:
+// found without exhausting the stack.
+TEST(XmiToMidi, DeeplyNestedCollectionIsWalkedWithoutRecursion)
+{
+    constexpr std::size_t kDepth = 200'000;
+    constexpr std::size_t kLevelHeader = 12;   // "CAT ", size, "XMID"
+    const Bytes events = concat({bytes({0xC0, 0x01}), kEnd, bytes({0})});   // padded to an even size
+    Bytes form = bytes({'F', 'O', 'R', 'M', 0, 0, 0, 0, 'X', 'M', 'I', 'D', 'E', 'V', 'N', 'T', 0, 0, 0, 0});
+    storeU32be(form.data() + 4, static_cast<std::uint32_t>(form.size() - 8 + events.size()));
+    storeU32be(form.data() + 16, static_cast<std::uint32_t>(events.size()));
+    form.insert(form.end(), events.begin(), events.end());
+    Bytes xmi(kDepth * kLevelHeader);
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        std::uint8_t* level = xmi.data() + i * kLevelHeader;
+        std::copy_n("CAT ", 4, level);
+        storeU32be(level + 4, static_cast<std::uint32_t>(xmi.size() + form.size() - i * kLevelHeader - 8));
+        std::copy_n("XMID", 4, level + 8);
+    }
+    xmi.insert(xmi.end(), form.begin(), form.end());
+
+    EXPECT_EQ(xmiSequenceCount(xmi), 1);
+    EXPECT_EQ(errorOf([&] { convertXmiEntryToMidi(xmi, 2); }), format(kXmiNoSuchSequence, 1, 2));
+    EXPECT_EQ(trackOf(convertXmiEntryToMidi(xmi, 1)), bytes({0x00, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00}));
+}
+
+TEST(XmiToMidi, FileConversionMessagesAndKeptOutput)
 {
     ScratchDir dir;
     const std::string in = dir.file("in.xmi");
@@ -135,12 +161,21 @@ TEST(XmiToMidi, FileConversionMessagesAndPartialOutput)
         "Error opening output file " + inQuotes(dir.file("no/such/folder.mid")) + " : No such file or directory");
 
     xmiToMidiFile(in, out);
-    EXPECT_EQ(trackOf(readFile(out)), bytes({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}));
+    const Bytes converted = readFile(out);
+    EXPECT_EQ(trackOf(converted), bytes({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}));
 
-    // A stream without its end marker: the message, and the file as far as it went.
+    // A stream without its end marker: the message, and the earlier output
+    // kept whole.
     writeFile(in, xmiFile(bytes({0xC0, 0x05, 0x01})));
     EXPECT_EQ(errorOf([&] { xmiToMidiFile(in, out); }), std::string(kXmiConvertFailed) + kXmiNoTrackEnd);
-    EXPECT_EQ(trackOf(readFile(out)), bytes({0x00, 0xC0, 0x05, 0x02}));
+    EXPECT_EQ(readFile(out), converted);
+
+    // The input named a second way as the output is refused and kept.
+    const Bytes input = readFile(in);
+    EXPECT_EQ(errorOf([&] { xmiToMidiFile(in, dir.path().string() + "/./in.xmi"); }),
+        std::string(kXmiConvertFailed) + kMusicSameFile);
+    EXPECT_EQ(readFile(in), input);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
 }
 
 TEST(XmiToMidi, SharedXmiFilesConvertOrFailWithAMessage)

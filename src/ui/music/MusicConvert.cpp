@@ -90,8 +90,7 @@ std::optional<TMusicConvertForm::Names> TMusicConvertForm::askNames(const char* 
     const auto output = mServices.saveFileName(this, save);
     if (!output)
         return std::nullopt;
-    // Writing over the input would lose it: the MIDI conversion creates its
-    // output before it reads.
+    // Writing over the input would lose it; asked before anything is read.
     if (sameFile(input->toStdString(), output->toStdString())) {
         mServices.message(this, MessageKind::Error, QString::fromLatin1(kSameFile));
         return std::nullopt;

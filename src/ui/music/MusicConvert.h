@@ -20,7 +20,7 @@ public:
     static constexpr const char* kCaption = "Music Converter";
     // Refused before anything is written: the conversion would overwrite
     // the file it reads.
-    static constexpr const char* kSameFile = music::kMidSameFile;
+    static constexpr const char* kSameFile = music::kMusicSameFile;
 
     explicit TMusicConvertForm(UiServices& services, QWidget* parent = nullptr);
 
