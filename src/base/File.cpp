@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -490,15 +491,31 @@ std::string absolutePath(const std::string& path)
     return abs.lexically_normal().string();
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
+    const auto tooLarge = [&] {
+        return Error(inQuotes(path) + " is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    // Judged before opening: opening a device can have effects of its own,
+    // and one such as /dev/zero never ends. A pipe ends, and is read up to
+    // the limit.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode))
+        throw Error(inQuotes(path) + " is not a regular file");
     File file = File::open(path, FileMode::Read);
-    // The size is only a hint: pipes and special files report none.
-    std::vector<std::uint8_t> data(file.size());
+    const std::uint64_t size = file.size();
+    if (size > maxBytes)
+        throw tooLarge();
+    std::vector<std::uint8_t> data;
+    data.reserve(static_cast<std::size_t>(size) + 1);   // the byte that finds the end
+    data.resize(static_cast<std::size_t>(size));
     std::size_t done = file.read(data);
+    // The size is only a hint: a pipe reports none, and a file may grow.
     constexpr std::size_t kChunk = 64 * 1024;
     while (done == data.size()) {
-        data.resize(done + kChunk);
+        if (done > maxBytes)
+            throw tooLarge();
+        data.resize(done + static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, maxBytes - done)) + 1);
         const std::size_t n = file.read(std::span(data).subspan(done));
         done += n;
         if (n == 0)

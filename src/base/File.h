@@ -127,8 +127,11 @@ void removeFile(const std::string& path);
 void renameFile(const std::string& from, const std::string& to);
 // The absolute, normalised form of path (no symlinks resolved).
 std::string absolutePath(const std::string& path);
-// The whole content of a file; throws SystemError.
-std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// The whole content of a file of at most maxBytes, the limit of the format
+// the caller reads. Throws SystemError when the file cannot be read, and
+// Error naming the file when it holds more than maxBytes or is a device or
+// another file without a size (a pipe is read up to the limit).
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes);
 // Opens path; a failure throws Error "<prefix> \"<path>\" : <system text>",
 // the form every message about a file that cannot be opened takes.
 File openFileOrFail(const std::string& path, FileMode mode, std::string_view prefix);

@@ -204,7 +204,7 @@ int compile(Session& s)
     const AiArgs& a = s.args.ai;
     std::vector<std::uint8_t> text;
     try {
-        text = readWholeFile(a.source);
+        text = readWholeFile(a.source, kMaxSourceFileSize);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(a.source) + " : " + e.what());
     }
@@ -245,7 +245,7 @@ int replace(Session& s)
     const int ai = validAi(e, a.ai);
     std::vector<std::uint8_t> block;
     try {
-        block = readWholeFile(a.block);
+        block = readWholeFile(a.block, kMaxEntrySize);
     } catch (const SystemError& err) {
         throw Error("Cannot read file " + inQuotes(a.block) + " : " + err.what());
     }

@@ -27,10 +27,10 @@ namespace {
 
 // File operations with the path in the message: the core's SystemError
 // carries only the system's text.
-std::vector<std::uint8_t> readInput(const std::string& path)
+std::vector<std::uint8_t> readInput(const std::string& path, std::uint64_t maxBytes)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, maxBytes);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }
@@ -211,7 +211,7 @@ void decompressOptions(CLI::App& app, Args& args)
 int decompress(Session& s)
 {
     const auto size = parseNumber(s.args.size, "--size", 0, war::kMaxUnpackedSize);
-    const auto content = codec::decode(readInput(s.args.input), static_cast<std::size_t>(size));
+    const auto content = codec::decode(readInput(s.args.input, war::kMaxStreamSize), static_cast<std::size_t>(size));
     writeOutput(s.args.output, content);
     s.out << format("Decompressed %s into %s (%zu bytes)\n", inQuotes(s.args.input).c_str(),
         inQuotes(s.args.output).c_str(), content.size());
@@ -284,7 +284,7 @@ int directLoadAction(Session& s)
 int directSaveAction(Session& s)
 {
     if (s.args.compress)
-        directSaveCompressed(s.archive.path(), s.entry, readInput(s.args.input));
+        directSaveCompressed(s.archive.path(), s.entry, readInput(s.args.input, war::kMaxUnpackedSize));
     else
         directSaveFile(s.archive.path(), s.entry, s.args.input, 0);
     s.out << format("Wrote %s over entry #%d of %s in place%s\n", inQuotes(s.args.input).c_str(), s.entry,

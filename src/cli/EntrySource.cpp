@@ -22,7 +22,7 @@ std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
 {
     if (!source.inArchive()) {
         try {
-            return readWholeFile(source.path);
+            return readWholeFile(source.path, war::kMaxUnpackedSize);
         } catch (const SystemError& e) {
             throw Error("Cannot read file " + inQuotes(source.path) + " : " + e.what());
         }

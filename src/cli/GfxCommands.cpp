@@ -96,7 +96,7 @@ int number(const std::string& text, const char* what, int min, int max)
 Palette loadRawPalette(const std::string& path)
 {
     try {
-        return Palette::fromArchive(readWholeFile(path));
+        return Palette::fromArchive(readWholeFile(path, war::kMaxUnpackedSize));
     } catch (const Error& e) {
         throw Error(kErrorLoadingPalette + inQuotes(path) + " : " + e.what());
     }

@@ -43,7 +43,7 @@ DimensionQuestion dimensionAnswer(const Session& s)
 Palette paletteFromFile(const std::string& path)
 {
     try {
-        return Palette::fromArchive(readWholeFile(path));
+        return Palette::fromArchive(readWholeFile(path, war::kMaxUnpackedSize));
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }
@@ -52,7 +52,7 @@ Palette paletteFromFile(const std::string& path)
 std::vector<std::uint8_t> readInputFile(const std::string& path)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, war::kMaxUnpackedSize);
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }

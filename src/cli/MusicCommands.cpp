@@ -65,7 +65,7 @@ std::vector<std::uint8_t> midiOf(const Args& args)
 {
     std::vector<std::uint8_t> data;
     try {
-        data = readWholeFile(args.input);
+        data = readWholeFile(args.input, war::kMaxUnpackedSize);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(args.input) + " : " + e.what());
     }

@@ -26,7 +26,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::vector<std::uint8_t> readFileOrFail(const std::string& path)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, kMaxDisplayFileSize);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }

@@ -1,5 +1,6 @@
 #include "maps/Tileset.h"
 
+#include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -65,7 +66,7 @@ void drawMinitile(std::span<const std::uint8_t> src, std::uint16_t mirroring, in
 std::vector<std::uint8_t> readPart(const std::string& path)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, war::kMaxUnpackedSize);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }

@@ -20,6 +20,9 @@ namespace quarvane::music {
 namespace {
 
 constexpr std::string_view kMidiTag = "MThd";
+// The largest music file read: the room of an archive's entry (the game's
+// music lives there), which no MIDI file of a game's length comes near.
+constexpr std::uint64_t kMaxMusicFileSize = 0xFFFFFF;
 constexpr int kChannelsOut = 2;
 constexpr int kBlockFrames = 1024;
 constexpr int kBitsPerSample = 16;
@@ -78,7 +81,7 @@ std::vector<std::uint8_t> readMidi(const std::string& path)
 {
     std::vector<std::uint8_t> data;
     try {
-        data = readWholeFile(path);
+        data = readWholeFile(path, kMaxMusicFileSize);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(path) + " : " + e.what());
     }

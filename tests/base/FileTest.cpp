@@ -330,6 +330,32 @@ TEST(SaveFile, RefusesAFileTheUserMayNotWrite)
     EXPECT_EQ(modeOf(target), 0444u);
 }
 
+TEST(ReadWholeFile, TakesTheCallersLimitAndOnlyFilesWithAnEnd)
+{
+    test::ScratchDir dir;
+    const std::string four = dir.file("four");
+    test::writeFile(four, bytesOf("1234"));
+    EXPECT_EQ(readWholeFile(four, 4), bytesOf("1234"));
+    EXPECT_EQ(test::errorOf([&] { readWholeFile(four, 3); }), "\"" + four + "\" is larger than 3 bytes");
+    EXPECT_EQ(test::errorOf([&] { readWholeFile("/dev/zero", 1000); }), "\"/dev/zero\" is not a regular file");
+    EXPECT_EQ(test::errorOf([&] { readWholeFile(dir.file("missing"), 4); }), "No such file or directory");
+
+    // A pipe has no size: it is read up to the limit.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::size_t length : {std::size_t{10}, std::size_t{100}}) {
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            const test::Bytes data(length, 'x');
+            EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(length));   // one write: all or nothing
+            ::close(fd);
+        });
+        const std::string error = test::errorOf([&] { EXPECT_EQ(readWholeFile(fifo, 10).size(), 10u); });
+        writer.join();
+        EXPECT_EQ(error, length > 10 ? "\"" + fifo + "\" is larger than 10 bytes" : "(no error)");
+    }
+}
+
 TEST(RenameFile, ReplacesTheTargetInBothWays)
 {
     for (const bool acrossDevices : {false, true}) {
