@@ -162,7 +162,7 @@ void sourceOptions(CLI::App& app, Args& args)
     AiArgs& a = args.ai;
     entryOptions(app, a);
     app.add_option("N", a.ai, "The AI (0 to 82)")->required();
-    app.add_option("-o,--output", a.output, "The source file to write")->required();
+    addOutputOption(app, args, "-o,--output", a.output, "The source file to write")->required();
     app.add_option("--ini", a.ini, "The AIEd.ini to read (default: the one beside the program)");
     app.add_flag("--orc", a.orc, "Use the Orc words");
 }
@@ -179,7 +179,7 @@ int source(Session& s)
 
 void skeletonOptions(CLI::App& app, Args& args)
 {
-    app.add_option("-o,--output", args.ai.output, "The source file to write")->required();
+    addOutputOption(app, args, "-o,--output", args.ai.output, "The source file to write")->required();
 }
 
 int skeleton(Session& s)
@@ -194,7 +194,7 @@ void compileOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
     app.add_option("SRC", a.source, "The AI source")->required();
-    app.add_option("-o,--output", a.output, "The compiled AI block to write")->required();
+    addOutputOption(app, args, "-o,--output", a.output, "The compiled AI block to write")->required();
     app.add_option("--include-dir", a.includeDir,
         "Where #include looks after the source's folder (default: the program's folder)");
 }
@@ -235,7 +235,7 @@ void replaceOptions(CLI::App& app, Args& args)
     entryOptions(app, a);
     app.add_option("N", a.ai, "The AI to replace (0 to 82)")->required();
     app.add_option("BLOCK", a.block, "The compiled AI block")->required();
-    app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
+    addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file")->required();
 }
 
 int replace(Session& s)
@@ -266,7 +266,7 @@ void setOptions(CLI::App& app, Args& args)
     entryOptions(app, a);
     app.add_option("--at", a.at, "Offset of the instruction, item or rate (as the listing shows it)")->required();
     app.add_option("VALUE", a.value, "The new value")->required();
-    app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
+    addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file")->required();
 }
 
 int set(Session& s)

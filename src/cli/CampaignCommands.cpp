@@ -55,7 +55,7 @@ void templateArgument(CLI::App& app, Args& args)
 void buildOptions(CLI::App& app, Args& args)
 {
     templateArgument(app, args);
-    app.add_option("-o,--output", args.output, "The campaign data file to write (.wcd)")->required();
+    addOutputOption(app, args, "-o,--output", args.output, "The campaign data file to write (.wcd)")->required();
 }
 
 int build(Session& s)

@@ -58,7 +58,7 @@ std::string typeNames()
     return names;
 }
 
-void toBmpOptions(CLI::App& app, Args& /*args*/)
+void toBmpOptions(CLI::App& app, Args& args)
 {
     GfxArgs& g = gfxArgs() = GfxArgs{};
     app.add_option("--type", g.type, "Graphics type: " + typeNames())->required();
@@ -69,8 +69,8 @@ void toBmpOptions(CLI::App& app, Args& /*args*/)
     app.add_option("--bg", g.background, "Colour outside the images (default 255)");
     app.add_option("--fill", g.fill, "Colour of transparent pixels inside the images (default: the --bg colour)");
     app.add_flag("--no-adjust", g.noAdjust, "Put every image at its cell's corner, not at its X/Y adjustment");
-    app.add_option("--info", g.info, "Write the conversion information file (the layout from-bmp needs)");
-    app.add_option("--mask", g.mask, "Write a 1-bit transparency mask (standard and alpha-standard types)");
+    addOutputOption(app, args, "--info", g.info, "Write the conversion information file (the layout from-bmp needs)");
+    addOutputOption(app, args, "--mask", g.mask, "Write a 1-bit transparency mask (standard and alpha-standard types)");
     app.add_option("--player", g.player, "Show the player colours of player 0..7 (sprite types)");
     app.add_flag("--yes", g.yes, "Convert a cursor or image outside 8..640 x 8..480 without asking");
 }
@@ -80,7 +80,7 @@ void fromBmpOptions(CLI::App& app, Args& args)
     GfxArgs& g = gfxArgs() = GfxArgs{};
     app.add_option("SHEET", g.sheet, "The edited sheet: an 8-bit BMP or an indexed PNG")->required();
     app.add_option("INFO", g.info, "The conversion information file to-bmp wrote")->required();
-    app.add_option("OUT", args.output, "The graphics file to write")->required();
+    addOutputOption(app, args, "OUT", args.output, "The graphics file to write")->required();
     auto* mask = app.add_option("--mask", g.mask, "Transparency from a 1-bit mask (white: opaque)");
     auto* transparent = app.add_option("--transparent", g.transparent, "The transparent colour (default 0)");
     auto* opaque = app.add_flag("--opaque", g.opaque, "No pixel is transparent");

@@ -54,7 +54,7 @@ int mid2xmi(Session& s)
 
 void playOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--render", args.render, "Write the music to this WAV file instead of playing it");
+    addOutputOption(app, args, "--render", args.render, "Write the music to this WAV file instead of playing it");
     app.add_option("--soundfont", args.soundFont, "The General MIDI soundfont (.sf2) to play with");
     sequenceOption(app, args);
 }

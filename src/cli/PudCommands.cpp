@@ -186,7 +186,7 @@ void renderOptions(CLI::App& app, Args& args)
 {
     app.add_option("--archive", args.pud.archive, "The game's main archive: tilesets and unit sprites")->required();
     app.add_flag("--no-units", args.pud.noUnits, "Draw the terrain only");
-    app.add_option("--minimap", args.pud.minimap, "Also write the 132 x 132 minimap (.png or BMP)");
+    addOutputOption(app, args, "--minimap", args.pud.minimap, "Also write the 132 x 132 minimap (.png or BMP)");
     app.add_flag("--unit-blocks", args.pud.unitBlocks, "Show units on the minimap as blocks of their owner's colour");
 }
 

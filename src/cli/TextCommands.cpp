@@ -85,9 +85,9 @@ void entryArgument(CLI::App& app, TextArgs& a)
     app.add_option("ENTRY", a.entry, "The text entry: a file, or ARCHIVE#N for entry N of an archive")->required();
 }
 
-void outputOption(CLI::App& app, TextArgs& a, const char* what)
+void outputOption(CLI::App& app, Args& args, const char* what)
 {
-    app.add_option("-o,--output", a.output, what)->required();
+    addOutputOption(app, args, "-o,--output", args.text.output, what)->required();
 }
 
 // --- list ---------------------------------------------------------------
@@ -130,7 +130,7 @@ void setOptions(CLI::App& app, Args& args)
 {
     showOptions(app, args);
     app.add_option("TEXT", args.text.text, "The new text in display form (line breaks carry no data)")->required();
-    outputOption(app, args.text, "Write the changed entry to this file");
+    outputOption(app, args, "Write the changed entry to this file");
 }
 
 int set(Session& s)
@@ -150,7 +150,7 @@ int set(Session& s)
 void exportOptions(CLI::App& app, Args& args)
 {
     entryArgument(app, args.text);
-    outputOption(app, args.text, "The text file to write: one string a line in display form, UTF-8");
+    outputOption(app, args, "The text file to write: one string a line in display form, UTF-8");
 }
 
 int exportTexts(Session& s)
@@ -171,7 +171,7 @@ void importOptions(CLI::App& app, Args& args)
 {
     entryArgument(app, args.text);
     app.add_option("FILE", args.text.file, "The text file: one string a line in display form, UTF-8")->required();
-    outputOption(app, args.text, "Write the changed entry to this file");
+    outputOption(app, args, "Write the changed entry to this file");
 }
 
 // One string a line. Every line ends with "\n" (the last may lack it); a

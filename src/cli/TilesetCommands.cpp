@@ -127,7 +127,7 @@ private:
 void toBmpOptions(CLI::App& app, Args& args)
 {
     sourceOptions(app, args.tileset);
-    app.add_option("--layout", args.tileset.layout, "Write the Layout Info file that from-bmp needs to this file");
+    addOutputOption(app, args, "--layout", args.tileset.layout, "Write the Layout Info file that from-bmp needs to this file");
     app.add_flag("--no-space", args.tileset.noSpace, "Leave no pixel between the tiles");
 }
 
@@ -155,8 +155,8 @@ void fromBmpOptions(CLI::App& app, Args& args)
 {
     app.add_option("BMP", args.tileset.picture, "The tileset picture (BMP or indexed PNG)")->required();
     app.add_option("LAYOUT", args.tileset.layout, "Its Layout Info file")->required();
-    app.add_option("-o,--output", args.tileset.folder,
-        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)")->required();
+    addOutputOption(app, args, "-o,--output", args.tileset.folder,
+        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)", OutputKind::Folder)->required();
     auto* packFactor = app.add_option("--pack", args.tileset.packFactor,
         "Pack the parts for import before writing them, at this factor: none, low, medium, high, maximum");
     app.add_flag("--keep-unused", args.tileset.keepUnused, "With --pack: keep the megatiles no tile group uses")
@@ -191,8 +191,8 @@ int fromBmp(Session& s)
 void packOptions(CLI::App& app, Args& args)
 {
     sourceOptions(app, args.tileset);
-    app.add_option("-o,--output", args.tileset.folder,
-        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)")->required();
+    addOutputOption(app, args, "-o,--output", args.tileset.folder,
+        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)", OutputKind::Folder)->required();
     app.add_option("--factor", args.tileset.factor,
         "How hard minitiles are merged: none, low (equal), medium (+ upside down), high (+ left-right), "
         "maximum (+ turned; the default)");

@@ -102,9 +102,10 @@ void entryArgument(CLI::App& app, UnitScriptArgs& a)
     app.add_option("--ini", a.ini, "The Ed278.ini to read (default: the one beside the program)");
 }
 
-void targetOptions(CLI::App& app, UnitScriptArgs& a)
+void targetOptions(CLI::App& app, Args& args)
 {
-    auto* out = app.add_option("-o,--output", a.output, "Write the changed entry to this file");
+    UnitScriptArgs& a = args.unitScript;
+    auto* out = addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file");
     app.add_flag("--in-place", a.inPlace, "Write the changed entry back into ARCHIVE#N in place (direct save)")
         ->excludes(out);
 }
@@ -177,7 +178,7 @@ void setWaitOptions(CLI::App& app, Args& args)
     app.add_option("--at", a.at, "Offset of the wait command (decimal or $-hex)")->required();
     app.add_option("--ticks", a.ticks, "New tick count, 0 to 255");
     app.add_option("--type", a.type, "New wait type, 1 to 4");
-    targetOptions(app, a);
+    targetOptions(app, args);
 }
 
 int setWait(Session& s)
@@ -208,7 +209,7 @@ void moveOptions(CLI::App& app, Args& args)
     app.add_flag("--alone", a.alone, "Into a program of its own")->excludes(to);
     app.add_flag("--keep-size", a.keepSize, "Try to keep the entry's size (for --in-place)");
     app.add_flag("--yes", a.yes, "Go on when the size cannot be kept");
-    targetOptions(app, a);
+    targetOptions(app, args);
 }
 
 int move(Session& s)
