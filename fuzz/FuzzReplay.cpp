@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The inputs are small cases the fuzzer kept, never near this size.
+constexpr std::uint64_t kMaxCorpusFileSize = 64u << 20;
+
 std::vector<fs::path> corpusFiles(const fs::path& folder)
 {
     std::vector<fs::path> files;
@@ -52,7 +55,7 @@ int main(int argc, char** argv)
                 std::printf("  %s\n", file.c_str());
             std::fflush(stdout);
             try {
-                const auto bytes = readWholeFile(file.string());
+                const auto bytes = readWholeFile(file.string(), kMaxCorpusFileSize);
                 target.run(bytes);
             } catch (const std::exception& e) {
                 std::printf("FAILED %s: %s\n", file.c_str(), e.what());

@@ -22,7 +22,6 @@ constexpr std::string_view kCompileErrorPrefix = "Error compiling (line #%d): ";
 constexpr std::uint8_t kItemFiller = 0x40;
 constexpr int kMaxIncludeDepth = 16;
 constexpr std::size_t kMaxWorkLines = 200000;
-constexpr std::uintmax_t kMaxIncludeSize = 4u << 20;
 constexpr std::size_t kProgramInstructionSize = 3;   // VAR, DO, GOTO
 constexpr std::size_t kSleepSize = 5;
 constexpr std::size_t kWaitSize = 2;
@@ -286,9 +285,9 @@ private:
         try {
             std::error_code ec;
             const auto size = std::filesystem::file_size(path, ec);
-            if (!ec && size > kMaxIncludeSize)
+            if (!ec && size > kMaxSourceFileSize)
                 fail(kSourceTooLong);
-            bytes = readWholeFile(path);
+            bytes = readWholeFile(path, kMaxSourceFileSize);
         } catch (const SystemError& e) {
             throw AiCompileError(mWork[mIndex].line, "Cannot read include file " + inQuotes(name) + ": " + e.what());
         }

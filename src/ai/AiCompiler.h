@@ -7,6 +7,7 @@
 #include "ai/AiEntry.h"
 #include "base/Error.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ constexpr std::size_t kMaxDoItems = 253;
 constexpr int kMaxItemNumber = 254;
 constexpr int kMinVariable = 9;
 constexpr int kMaxVariable = 34;
+// The largest source or include file read.
+constexpr std::uint64_t kMaxSourceFileSize = 4u << 20;
 
 // A compile error: what() is the whole text the user sees,
 // "Error compiling (line #n): " and the message.

@@ -228,7 +228,7 @@ LoadedDefinitions parseAiDefinitions(std::string_view text)
 
 LoadedDefinitions loadAiDefinitions(const std::string& path)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kMaxIniFileSize);
     return parseAiDefinitions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -10,6 +10,7 @@
 // follow one fixed procedure.
 #include "archive/Codec.h"
 
+#include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
@@ -569,7 +570,7 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input, StatusSink
 
 void encodeFile(const std::string& sourcePath, const std::string& targetPath, StatusSink& status)
 {
-    const auto data = readWholeFile(sourcePath);
+    const auto data = readWholeFile(sourcePath, war::kMaxUnpackedSize);
     const auto stream = encode(data, status);
     SaveFile target(targetPath);
     target.file().write(stream);

@@ -30,6 +30,9 @@ constexpr std::uint32_t kNoData = 0xFFFFFFFFu;
 constexpr std::size_t kEntryHeaderSize = 4;
 constexpr std::uint32_t kUnpackedSizeMask = 0x00FFFFFFu;
 constexpr std::uint32_t kMaxUnpackedSize = kUnpackedSizeMask;
+// The longest compressed stream of the largest entry: the codec spends a
+// flag byte on every eight items, and an item is never shorter than a byte.
+constexpr std::uint64_t kMaxStreamSize = kMaxUnpackedSize + (kMaxUnpackedSize + 7) / 8;
 constexpr int kFlagShift = 24;
 constexpr std::uint8_t kCompressedFlag = 0x20;
 constexpr std::uint32_t kCompressedHeaderBit = std::uint32_t{kCompressedFlag} << kFlagShift;

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,7 @@ void syncFolder(const std::string& folder)
 
 // A name no file has yet, created exclusively beside target. The kernel
 // applies the umask to the mode, so no process-wide umask is touched.
-int createTemporary(const std::string& target, std::string& name)
+int createTemporary(const std::string& target, std::string& name, mode_t mode = kNewFileMode)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::uint64_t counter = 0;
@@ -63,13 +64,67 @@ int createTemporary(const std::string& target, std::string& name)
             bits /= sizeof(kLetters) - 1;
         }
         name = target + "." + suffix;
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST && errno != EINTR)
             throwSystemError();
     }
     throw SystemError(systemErrorText(EEXIST), EEXIST);
+}
+
+// The folder for files that belong to no folder of the user's: TMPDIR, else
+// /tmp.
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? std::string(folder) : std::string("/tmp");
+}
+
+// A file without a name in folder, for bytes on their way elsewhere. Its
+// name goes at once, so nothing is left behind however the program ends.
+int createAnonymous(const std::string& folder)
+{
+    std::string name;
+    const int fd = createTemporary((std::filesystem::path(folder) / "quarvane").string(), name, S_IRUSR | S_IWUSR);
+    ::unlink(name.c_str());
+    return fd;
+}
+
+std::string resolveLinksNoting(const std::string& path, bool* throughProc);
+
+// How a save reaches an existing target.
+enum class SaveWay {
+    Replace,        // a new file renamed over it (or the target does not exist yet)
+    WriteThrough,   // a device, a pipe or an open file of the process (/dev/stdout): opened and written, as cp does
+    WriteInPlace,   // a file with other hard links: overwritten, so that every name sees the new content
+};
+
+// Decides how path is saved to and resolves its links into resolved (the
+// path as given for WriteThrough, which the system follows when opening
+// it). A folder, and a file the user may not write, are refused here,
+// before anything is written.
+SaveWay saveWayOf(const std::string& path, std::string& resolved)
+{
+    bool throughProc = false;
+    resolved = resolveLinksNoting(path, &throughProc);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return SaveWay::Replace;
+    if (S_ISDIR(st.st_mode))
+        throw SystemError(systemErrorText(EISDIR), EISDIR);
+    // Replacing needs only the folder's permission; the file's own is what
+    // the user set, and the shell honours it too.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throwSystemError();
+    // A link through /proc (/dev/stdout, /dev/fd/N) names a file the
+    // process has open, which may be shared with others or appended to:
+    // it is written, never replaced.
+    if (!S_ISREG(st.st_mode) || throughProc) {
+        resolved = path;
+        return SaveWay::WriteThrough;
+    }
+    return st.st_nlink > 1 ? SaveWay::WriteInPlace : SaveWay::Replace;
 }
 
 } // namespace
@@ -207,8 +262,21 @@ void File::close()
         throwSystemError();
 }
 
-SaveFile::SaveFile(const std::string& targetPath) : mTargetPath(resolveLinks(targetPath))
+SaveFile::SaveFile(const std::string& targetPath)
 {
+    switch (saveWayOf(targetPath, mTargetPath)) {
+    case SaveWay::WriteThrough:
+        // The target's folder may be /dev, or not the user's to write.
+        mInPlace = true;
+        mFile = File(createAnonymous(temporaryFolder()));
+        return;
+    case SaveWay::WriteInPlace:
+        mInPlace = true;
+        mFile = File(createAnonymous(folderOf(mTargetPath)));
+        return;
+    case SaveWay::Replace:
+        break;
+    }
     const int fd = createTemporary(mTargetPath, mTempPath);
     mFile = File(fd);
     // The new file takes the place of the old one: owner and group first
@@ -234,25 +302,63 @@ SaveFile::~SaveFile()
 {
     if (!mCommitted) {
         mFile = File();
-        ::unlink(mTempPath.c_str());
+        if (!mTempPath.empty())
+            ::unlink(mTempPath.c_str());
     }
+}
+
+void SaveFile::copyIntoTarget()
+{
+    // Opened only now: a save that fails or is dropped never touches the
+    // target, and the reader of a pipe sees nothing of it.
+    int fd;
+    do {
+        fd = ::open(mTargetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throwSystemError();
+    File target(fd);
+    std::vector<std::uint8_t> block(kCopyBlock);
+    std::uint64_t done = 0;
+    while (const std::size_t n = mFile.readAt(done, block)) {
+        target.write(std::span(block).first(n));
+        done += n;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throwSystemError();
+    if (S_ISREG(st.st_mode)) {
+        // Written over rather than truncated first, so that the old blocks
+        // are reused; whatever lay past the new end goes now.
+        if (::ftruncate(fd, static_cast<off_t>(done)) != 0)
+            throwSystemError();
+        target.sync();
+    }
+    target.close();
 }
 
 void SaveFile::commit()
 {
     try {
-        mFile.sync();
-        mFile.close();
-        if (renameCall(mTempPath.c_str(), mTargetPath.c_str()) != 0)
-            throwSystemError();
+        if (mInPlace) {
+            copyIntoTarget();
+            mFile.close();
+        } else {
+            mFile.sync();
+            mFile.close();
+            if (renameCall(mTempPath.c_str(), mTargetPath.c_str()) != 0)
+                throwSystemError();
+        }
     } catch (...) {
         mFile = File();
-        ::unlink(mTempPath.c_str());
+        if (!mTempPath.empty())
+            ::unlink(mTempPath.c_str());
         mCommitted = true;   // nothing left for the destructor
         throw;
     }
     mCommitted = true;
-    syncFolder(folderOf(mTargetPath));
+    if (!mInPlace)
+        syncFolder(folderOf(mTargetPath));
 }
 
 bool fileExists(const std::string& path)
@@ -275,7 +381,10 @@ bool sameFile(const std::string& a, const std::string& b)
     return first && first == fileIdentity(b);
 }
 
-std::string resolveLinks(const std::string& path)
+namespace {
+
+// resolveLinks, also telling whether a link on the way lies in /proc.
+std::string resolveLinksNoting(const std::string& path, bool* throughProc)
 {
     std::filesystem::path current(path);
     for (int links = 0; links <= kMaxLinks; ++links) {
@@ -289,6 +398,8 @@ std::string resolveLinks(const std::string& path)
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current.string();
+        if (throughProc && current.string().starts_with("/proc/"))
+            *throughProc = true;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n < 0)
@@ -298,6 +409,13 @@ std::string resolveLinks(const std::string& path)
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     throw SystemError(systemErrorText(ELOOP), ELOOP);
+}
+
+} // namespace
+
+std::string resolveLinks(const std::string& path)
+{
+    return resolveLinksNoting(path, nullptr);
 }
 
 void setRenameCallForTests(RenameCall call)
@@ -342,13 +460,17 @@ void removeFile(const std::string& path)
 
 void renameFile(const std::string& from, const std::string& to)
 {
-    const std::string target = resolveLinks(to);
-    if (renameCall(from.c_str(), target.c_str()) == 0) {
-        syncFolder(folderOf(target));
-        return;
+    std::string target;
+    if (saveWayOf(to, target) == SaveWay::Replace) {
+        if (renameCall(from.c_str(), target.c_str()) == 0) {
+            syncFolder(folderOf(target));
+            return;
+        }
+        if (errno != EXDEV)
+            throwSystemError();
     }
-    if (errno != EXDEV)
-        throwSystemError();
+    // Across file systems, and onto a target that is written rather than
+    // replaced, the content is copied.
     {
         SaveFile copy(target);
         File source = File::open(from, FileMode::Read);
@@ -369,15 +491,31 @@ std::string absolutePath(const std::string& path)
     return abs.lexically_normal().string();
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
+    const auto tooLarge = [&] {
+        return Error(inQuotes(path) + " is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    // Judged before opening: opening a device can have effects of its own,
+    // and one such as /dev/zero never ends. A pipe ends, and is read up to
+    // the limit.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode))
+        throw Error(inQuotes(path) + " is not a regular file");
     File file = File::open(path, FileMode::Read);
-    // The size is only a hint: pipes and special files report none.
-    std::vector<std::uint8_t> data(file.size());
+    const std::uint64_t size = file.size();
+    if (size > maxBytes)
+        throw tooLarge();
+    std::vector<std::uint8_t> data;
+    data.reserve(static_cast<std::size_t>(size) + 1);   // the byte that finds the end
+    data.resize(static_cast<std::size_t>(size));
     std::size_t done = file.read(data);
+    // The size is only a hint: a pipe reports none, and a file may grow.
     constexpr std::size_t kChunk = 64 * 1024;
     while (done == data.size()) {
-        data.resize(done + kChunk);
+        if (done > maxBytes)
+            throw tooLarge();
+        data.resize(done + static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, maxBytes - done)) + 1);
         const std::size_t n = file.read(std::span(data).subspan(done));
         done += n;
         if (n == 0)

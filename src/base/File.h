@@ -64,27 +64,39 @@ private:
 //   the process may set them); a new file gets the mode a plain create
 //   gives under the user's umask;
 // - the file is written through the descriptor that created it, flushed to
-//   the disk before the rename, and the folder is flushed after it.
+//   the disk before the rename, and the folder is flushed after it;
+// - an existing file the user may not write is refused, and a folder;
+// - a target that is not a regular file (a device, a pipe, /dev/stdout) is
+//   written through, as cp does, and a file with other hard links is
+//   written over in place, so that its other names see the new content.
+//   Both wait in a file without a name until commit() copies them over;
+//   until then the target is not even opened.
 class SaveFile {
 public:
     // Creates the temporary file beside the target (the target that links
-    // resolve to); throws SystemError.
+    // resolve to), or for a target written through, in TMPDIR. Throws
+    // SystemError ("Permission denied" for a file the user may not write).
     explicit SaveFile(const std::string& targetPath);
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     ~SaveFile();
 
     File& file() { return mFile; }
-    // The file that commit() replaces: the target with its links resolved.
+    // The file that commit() replaces or writes: the target with its links
+    // resolved (for a target written through, the path as given).
     const std::string& targetPath() const { return mTargetPath; }
-    // Flushes and closes the file and renames it over the target; throws
-    // SystemError (the temporary file is gone then).
+    // Flushes and closes the file and renames it over the target, or copies
+    // it into a target written in place; throws SystemError (the temporary
+    // file is gone then).
     void commit();
 
 private:
+    void copyIntoTarget();
+
     std::string mTargetPath;
-    std::string mTempPath;
+    std::string mTempPath;   // empty when the file has no name
     File mFile;
+    bool mInPlace = false;
     bool mCommitted = false;
 };
 
@@ -109,13 +121,17 @@ std::string resolveLinks(const std::string& path);
 void removeFile(const std::string& path);
 // Renames from to to, replacing to (the file it points at, when to is a
 // link), and flushes the folder. Across file systems it copies through a
-// SaveFile beside to, then removes from. Throws SystemError; to is then
-// as it was.
+// SaveFile beside to, then removes from; so it does onto a target that a
+// SaveFile writes in place or through. Throws SystemError; to is then as it
+// was.
 void renameFile(const std::string& from, const std::string& to);
 // The absolute, normalised form of path (no symlinks resolved).
 std::string absolutePath(const std::string& path);
-// The whole content of a file; throws SystemError.
-std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// The whole content of a file of at most maxBytes, the limit of the format
+// the caller reads. Throws SystemError when the file cannot be read, and
+// Error naming the file when it holds more than maxBytes or is a device or
+// another file without a size (a pipe is read up to the limit).
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes);
 // Opens path; a failure throws Error "<prefix> \"<path>\" : <system text>",
 // the form every message about a file that cannot be opened takes.
 File openFileOrFail(const std::string& path, FileMode mode, std::string_view prefix);

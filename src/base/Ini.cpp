@@ -105,7 +105,7 @@ IniFile IniFile::load(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = readWholeFile(path);
+        bytes = readWholeFile(path, kMaxIniFileSize);
     } catch (const SystemError& e) {
         if (e.code() == ENOENT)
             return IniFile();

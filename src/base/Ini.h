@@ -16,6 +16,10 @@
 
 namespace quarvane {
 
+// The largest ini-style file read: far more than any settings file,
+// definitions file or layout file holds.
+constexpr std::uint64_t kMaxIniFileSize = 16u << 20;
+
 class IniFile {
 public:
     // An empty ini.

@@ -14,7 +14,8 @@ namespace quarvane {
 // "<path>" : <system text>".
 Error cannotReadFile(const std::string& path, const SystemError& cause);
 
-// The whole content of the file at path; throws cannotReadFile's Error.
-std::vector<std::uint8_t> readFileOrFail(const std::string& path);
+// The whole content of the file at path, at most maxBytes (the format's own
+// limit; see readWholeFile); throws cannotReadFile's Error.
+std::vector<std::uint8_t> readFileOrFail(const std::string& path, std::uint64_t maxBytes);
 
 } // namespace quarvane

@@ -13,7 +13,9 @@ public:
     // Makes root a private folder (mode 0700) if it is not one, removes the
     // folders that programs no longer running left in it, and makes a new
     // private folder for this program, held by a lock for as long as the
-    // object lives. Throws SystemError.
+    // object lives. The folder appears under its name only with its lock
+    // held, so another program starting meanwhile never takes it for
+    // abandoned. Throws SystemError.
     static WorkFolder create(const std::string& root);
 
     WorkFolder(WorkFolder&& other) noexcept;
@@ -32,6 +34,11 @@ public:
     static constexpr const char* kPrefix = "session-";
     // The lock file inside each folder.
     static constexpr const char* kLockName = ".lock";
+
+    // Sets a call that create() makes while its folder is starting: made,
+    // its lock file there but not locked yet. nullptr removes it. For tests
+    // only (another program's start-up at that moment).
+    static void setStartingHookForTests(void (*hook)());
 
 private:
     WorkFolder(std::string path, int lockFd) : mPath(std::move(path)), mLockFd(lockFd) {}

@@ -80,7 +80,7 @@ void chunk(ByteWriter& out, std::string_view tag, std::span<const std::uint8_t> 
 
 Bytes readWhole(const std::string& path)
 {
-    return readWholeFile(path);
+    return readWholeFile(path, war::kMaxUnpackedSize);
 }
 
 } // namespace
@@ -164,7 +164,7 @@ void saveTemplate(const std::string& path, const CampaignTemplate& campaign)
 
 CampaignTemplate openTemplate(const std::string& path)
 {
-    const Bytes bytes = readWholeFile(path);
+    const Bytes bytes = readWholeFile(path, kMaxTemplateSize);
     CampaignTemplate campaign;
     readTemplate(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), campaign);
     return campaign;

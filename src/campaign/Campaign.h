@@ -14,6 +14,10 @@ namespace quarvane::campaign {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The largest template read: a line for each entry a data file holds, each
+// naming a file by a path of any length the system allows, fits easily.
+constexpr std::uint64_t kMaxTemplateSize = 1u << 30;
+
 enum class Action { InsertBefore = 0, Replace = 1, InsertAfter = 2 };
 
 // One patch.

@@ -15,8 +15,7 @@
 #include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <filesystem>
 #include <ostream>
@@ -99,8 +98,8 @@ int validAi(const LoadedEntry& e, const std::string& text)
 
 void entryOptions(CLI::App& app, AiArgs& a)
 {
-    app.add_option("ENTRY", a.entry, "The entry: a file, or ARCHIVE#277 for the entry of an archive")->required();
-    app.add_flag("--v12", a.v12, "Treat an entry below 20000 bytes as one from version 1.2 (AIs 0 to 31 only)");
+    option(app, "ENTRY", a.entry, "The entry: a file, or ARCHIVE#277 for the entry of an archive").required();
+    flag(app, "--v12", a.v12, "Treat an entry below 20000 bytes as one from version 1.2 (AIs 0 to 31 only)");
 }
 
 // --- list ---------------------------------------------------------------
@@ -109,15 +108,15 @@ void listOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
     entryOptions(app, a);
-    app.add_option("--ini", a.ini, "The AIEd.ini to read (default: the one beside the program)");
-    app.add_option("--ai", a.ai, "Only this AI (0 to 82)");
-    auto* program = app.add_flag("--program", a.program, "Only the program");
-    auto* items = app.add_flag("--items", a.items, "Only the item list")->excludes(program);
-    app.add_flag("--rates", a.rates, "Only the rate table")->excludes(program)->excludes(items);
-    app.add_flag("--orc", a.orc, "Use the Orc words");
-    app.add_option("--style", a.style, "Naming style of the AI names, 1 or 2");
-    app.add_flag("--opcodes", a.opcodes, "Show the bytes of each instruction, item and rate");
-    app.add_flag("--no-expand", a.noExpand, "List each build instruction as one line");
+    option(app, "--ini", a.ini, "The AIEd.ini to read (default: the one beside the program)");
+    option(app, "--ai", a.ai, "Only this AI (0 to 82)");
+    auto program = flag(app, "--program", a.program, "Only the program");
+    auto items = flag(app, "--items", a.items, "Only the item list").excludes(program);
+    flag(app, "--rates", a.rates, "Only the rate table").excludes(program).excludes(items);
+    flag(app, "--orc", a.orc, "Use the Orc words");
+    option(app, "--style", a.style, "Naming style of the AI names, 1 or 2");
+    flag(app, "--opcodes", a.opcodes, "Show the bytes of each instruction, item and rate");
+    flag(app, "--no-expand", a.noExpand, "List each build instruction as one line");
 }
 
 bool printListing(Session& s, const AiListing& listing)
@@ -166,10 +165,10 @@ void sourceOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
     entryOptions(app, a);
-    app.add_option("N", a.ai, "The AI (0 to 82)")->required();
-    app.add_option("-o,--output", a.output, "The source file to write")->required();
-    app.add_option("--ini", a.ini, "The AIEd.ini to read (default: the one beside the program)");
-    app.add_flag("--orc", a.orc, "Use the Orc words");
+    option(app, "N", a.ai, "The AI (0 to 82)").required();
+    addOutputOption(app, args, "-o,--output", a.output, "The source file to write").required();
+    option(app, "--ini", a.ini, "The AIEd.ini to read (default: the one beside the program)");
+    flag(app, "--orc", a.orc, "Use the Orc words");
 }
 
 int source(Session& s)
@@ -184,7 +183,7 @@ int source(Session& s)
 
 void skeletonOptions(CLI::App& app, Args& args)
 {
-    app.add_option("-o,--output", args.ai.output, "The source file to write")->required();
+    addOutputOption(app, args, "-o,--output", args.ai.output, "The source file to write").required();
 }
 
 int skeleton(Session& s)
@@ -198,16 +197,16 @@ int skeleton(Session& s)
 void compileOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
-    app.add_option("SRC", a.source, "The AI source")->required();
-    app.add_option("-o,--output", a.output, "The compiled AI block to write")->required();
-    app.add_option("--include-dir", a.includeDir,
+    option(app, "SRC", a.source, "The AI source").required();
+    addOutputOption(app, args, "-o,--output", a.output, "The compiled AI block to write").required();
+    option(app, "--include-dir", a.includeDir,
         "Where #include looks after the source's folder (default: the program's folder)");
 }
 
 int compile(Session& s)
 {
     const AiArgs& a = s.args.ai;
-    const std::vector<std::uint8_t> text = readFileOrFail(a.source);
+    const std::vector<std::uint8_t> text = readFileOrFail(a.source, kMaxSourceFileSize);
     const auto folder = std::filesystem::path(a.source).parent_path();
     const CompileOptions options{folder.empty() ? std::string(".") : folder.string(),
         a.includeDir.empty() ? includeFolder() : a.includeDir};
@@ -233,9 +232,9 @@ void replaceOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
     entryOptions(app, a);
-    app.add_option("N", a.ai, "The AI to replace (0 to 82)")->required();
-    app.add_option("BLOCK", a.block, "The compiled AI block")->required();
-    app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
+    option(app, "N", a.ai, "The AI to replace (0 to 82)").required();
+    option(app, "BLOCK", a.block, "The compiled AI block").required();
+    addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file").required();
 }
 
 int replace(Session& s)
@@ -243,7 +242,7 @@ int replace(Session& s)
     const AiArgs& a = s.args.ai;
     const LoadedEntry e = loadEntry(s, a.output);
     const int ai = validAi(e, a.ai);
-    const std::vector<std::uint8_t> block = readFileOrFail(a.block);
+    const std::vector<std::uint8_t> block = readFileOrFail(a.block, kMaxEntrySize);
     Bytes result;
     try {
         result = replaceAi(e.bytes, e.records, ai, block);
@@ -259,9 +258,9 @@ void setOptions(CLI::App& app, Args& args)
 {
     AiArgs& a = args.ai;
     entryOptions(app, a);
-    app.add_option("--at", a.at, "Offset of the instruction, item or rate (as the listing shows it)")->required();
-    app.add_option("VALUE", a.value, "The new value")->required();
-    app.add_option("-o,--output", a.output, "Write the changed entry to this file")->required();
+    option(app, "--at", a.at, "Offset of the instruction, item or rate (as the listing shows it)").required();
+    option(app, "VALUE", a.value, "The new value").required();
+    addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file").required();
 }
 
 int set(Session& s)

@@ -4,8 +4,7 @@
 #include "base/Text.h"
 #include "campaign/Campaign.h"
 #include "cli/Commands.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <filesystem>
 #include <ostream>
@@ -50,13 +49,13 @@ CampaignTemplate load(const std::string& path)
 
 void templateArgument(CLI::App& app, Args& args)
 {
-    app.add_option("TEMPLATE", args.input, "The campaign template (.wct)")->required();
+    option(app, "TEMPLATE", args.input, "The campaign template (.wct)").required();
 }
 
 void buildOptions(CLI::App& app, Args& args)
 {
     templateArgument(app, args);
-    app.add_option("-o,--output", args.output, "The campaign data file to write (.wcd)")->required();
+    addOutputOption(app, args, "-o,--output", args.output, "The campaign data file to write (.wcd)").required();
 }
 
 int build(Session& s)

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <sstream>
 
 namespace quarvane::cli {
 
@@ -31,11 +33,16 @@ void addCommonOptions(CLI::App& app, unsigned needs, Args& args)
     if (has(needs, kInput))
         app.add_option(has(needs, kOutputPositional) ? "IN" : "FILE", args.input, "Input file")->required();
     if (has(needs, kOutputPositional))
-        app.add_option("OUT", args.output, "Output file")->required();
-    if (has(needs, kOutputOption))
-        app.add_option("-o,--output", args.output,
-               has(needs, kEntryOrAll) ? "Output file (the folder with --all)" : "Output file")
-            ->required();
+        addOutputOption(app, args, "OUT", args.output, "Output file (\"-\" for standard output)").required();
+    if (has(needs, kOutputOption)) {
+        if (has(needs, kEntryOrAll))
+            addOutputOption(app, args, "-o,--output", args.output,
+                "Output file (\"-\" for standard output; the folder with --all)", OutputKind::FileOrFolder)
+                .required();
+        else
+            addOutputOption(app, args, "-o,--output", args.output, "Output file (\"-\" for standard output)")
+                .required();
+    }
     if (has(needs, kCompressFlag))
         app.add_flag("--compress", args.compress, "Compress the new content");
 }
@@ -122,21 +129,37 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
         return app.exit(e, out, err) == 0 ? 0 : 1;
     }
 
+    std::optional<StandardOutput> standardOutput;
+    std::ostringstream messages;
+    // The messages of a command whose output goes to standard output go to
+    // the error output, after it ends, however it ends.
+    const auto flushMessages = [&] {
+        if (standardOutput && standardOutput->used())
+            err << standardOutput->shown(messages.str());
+        messages.str({});
+    };
     try {
         for (const auto& [sub, command] : subcommands) {
             if (!sub->parsed())
                 continue;
-            Session session{args, out, err, {}, -1};
+            standardOutput.emplace(args);
+            Session session{args, standardOutput->used() ? messages : out, err, {}, -1};
             prepare(session, command->needs);
-            return command->action(session);
+            const int status = command->action(session);
+            flushMessages();
+            if (status == 0 && standardOutput->used())
+                standardOutput->deliver(out);
+            return status;
         }
         return 1;   // require_subcommand(1) leaves no way here
     } catch (const Cancelled&) {
+        flushMessages();
         return 1;   // the step that cancelled has said why
     } catch (const std::exception& e) {
         // Error and its SystemError, and whatever else the library throws
         // (bad_alloc): the message is all the user can act on.
-        printError(err, e.what());
+        flushMessages();
+        printError(err, standardOutput ? standardOutput->shown(e.what()) : std::string(e.what()));
         return 1;
     }
 }

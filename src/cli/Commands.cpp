@@ -15,8 +15,8 @@
 #include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "cli/ImagesCommands.h"
+#include "cli/Options.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -48,13 +48,13 @@ std::vector<std::uint8_t> entryContent(const Session& s, const TWarEntry& entry,
 
 void listOptions(CLI::App& app, Args& args)
 {
-    auto* knw = app.add_option("--knw", args.knowledgeBase,
+    auto knw = option(app, "--knw", args.knowledgeBase,
         "Knowledge base (.knw) naming the entries; \"default\" is the one shipped with the program");
-    app.add_option("--section", args.section, "Knowledge-base section to apply (default: the archive's file name)")
-        ->needs(knw);
-    app.add_option("--hex", args.hexToggles,
+    option(app, "--section", args.section, "Knowledge-base section to apply (default: the archive's file name)")
+        .needs(knw);
+    option(app, "--hex", args.hexToggles,
         "Columns shown in hexadecimal, bit k for column k (0..31, decimal or $-hex; default 18)");
-    app.add_flag("--json", args.json, "Print a JSON array instead of the table");
+    flag(app, "--json", args.json, "Print a JSON array instead of the table");
 }
 
 nlohmann::ordered_json entryJson(const TWarEntry& e)
@@ -109,16 +109,16 @@ int list(Session& s)
 
 void rawFlag(CLI::App& app, Args& args)
 {
-    app.add_flag("--raw", args.raw, "Take the stream as stored, without decoding it");
+    flag(app, "--raw", args.raw, "Take the stream as stored, without decoding it");
 }
 
 // The common N is already on app: the table adds the common arguments first.
 void extractOptions(CLI::App& app, Args& args)
 {
     rawFlag(app, args);
-    app.add_flag("--all", args.all, "Extract every entry with data into the folder given by -o")
-        ->excludes(app.get_option("N"))
-        ->excludes("--raw");
+    flag(app, "--all", args.all, "Extract every entry with data into the folder given by -o")
+        .excludes(declaredOption(app, "N"))
+        .excludes("--raw");
     addExtractConvertOptions(app, args);
 }
 
@@ -197,13 +197,13 @@ int compress(Session& s)
 
 void decompressOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--size", args.size, "The decoded length in bytes (decimal or $-hex)")->required();
+    option(app, "--size", args.size, "The decoded length in bytes (decimal or $-hex)").required();
 }
 
 int decompress(Session& s)
 {
     const auto size = parseNumber(s.args.size, "--size", 0, war::kMaxUnpackedSize);
-    const auto content = codec::decode(readFileOrFail(s.args.input), static_cast<std::size_t>(size));
+    const auto content = codec::decode(readFileOrFail(s.args.input, war::kMaxStreamSize), static_cast<std::size_t>(size));
     writeOutput(s.args.output, content);
     s.out << format("Decompressed %s into %s (%zu bytes)\n", inQuotes(s.args.input).c_str(),
         inQuotes(s.args.output).c_str(), content.size());
@@ -276,7 +276,7 @@ int directLoadAction(Session& s)
 int directSaveAction(Session& s)
 {
     if (s.args.compress)
-        directSaveCompressed(s.archive.path(), s.entry, readFileOrFail(s.args.input));
+        directSaveCompressed(s.archive.path(), s.entry, readFileOrFail(s.args.input, war::kMaxUnpackedSize));
     else
         directSaveFile(s.archive.path(), s.entry, s.args.input, 0);
     s.out << format("Wrote %s over entry #%d of %s in place%s\n", inQuotes(s.args.input).c_str(), s.entry,
@@ -288,7 +288,7 @@ int directSaveAction(Session& s)
 
 void statsOptions(CLI::App& app, Args& args)
 {
-    app.add_flag("--detailed", args.detailed, "Add a checksum of each entry's decoded content");
+    flag(app, "--detailed", args.detailed, "Add a checksum of each entry's decoded content");
 }
 
 int stats(Session& s)

@@ -4,6 +4,7 @@
 
 #include "archive/WarArchive.h"
 #include "cli/AiCommands.h"
+#include "cli/Output.h"
 #include "cli/PudCommands.h"
 #include "cli/TextCommands.h"
 #include "cli/TilesetCommands.h"
@@ -53,6 +54,8 @@ struct Args {
     TextArgs text;
     TilesetArgs tileset;
     PudArgs pud;
+    // The options of every command that name what it writes.
+    std::vector<OutputOption> outputs;
 };
 
 // The common arguments a command takes. They are added to the command line

@@ -28,7 +28,7 @@ void checkOutputIsNotArchive(const EntrySource& source, const std::string& outpu
 std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
 {
     if (!source.inArchive())
-        return readFileOrFail(source.path);
+        return readFileOrFail(source.path, war::kMaxUnpackedSize);
     WarArchive archive;
     archive.open(source.path);
     if (static_cast<std::size_t>(source.entry) >= archive.entries().size())

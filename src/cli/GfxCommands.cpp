@@ -10,8 +10,7 @@
 #include "images/Converter.h"
 #include "images/Palette.h"
 #include "images/RawImage.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <array>
 #include <ostream>
@@ -58,35 +57,35 @@ std::string typeNames()
     return names;
 }
 
-void toBmpOptions(CLI::App& app, Args& /*args*/)
+void toBmpOptions(CLI::App& app, Args& args)
 {
     GfxArgs& g = gfxArgs() = GfxArgs{};
-    app.add_option("--type", g.type, "Graphics type: " + typeNames())->required();
-    app.add_option("--palette", g.palette, "Raw palette file (768 bytes, 0..63 a component; default grayscale)");
-    app.add_option("--per-row", g.perRow, "Images per row of the sheet (default 1)");
-    app.add_option("--xspc", g.xSpacing, "Pixels between cells across (default 1)");
-    app.add_option("--yspc", g.ySpacing, "Pixels between cells down (default 1)");
-    app.add_option("--bg", g.background, "Colour outside the images (default 255)");
-    app.add_option("--fill", g.fill, "Colour of transparent pixels inside the images (default: the --bg colour)");
-    app.add_flag("--no-adjust", g.noAdjust, "Put every image at its cell's corner, not at its X/Y adjustment");
-    app.add_option("--info", g.info, "Write the conversion information file (the layout from-bmp needs)");
-    app.add_option("--mask", g.mask, "Write a 1-bit transparency mask (standard and alpha-standard types)");
-    app.add_option("--player", g.player, "Show the player colours of player 0..7 (sprite types)");
-    app.add_flag("--yes", g.yes, "Convert a cursor or image outside 8..640 x 8..480 without asking");
+    option(app, "--type", g.type, "Graphics type: " + typeNames()).required();
+    option(app, "--palette", g.palette, "Raw palette file (768 bytes, 0..63 a component; default grayscale)");
+    option(app, "--per-row", g.perRow, "Images per row of the sheet (default 1)");
+    option(app, "--xspc", g.xSpacing, "Pixels between cells across (default 1)");
+    option(app, "--yspc", g.ySpacing, "Pixels between cells down (default 1)");
+    option(app, "--bg", g.background, "Colour outside the images (default 255)");
+    option(app, "--fill", g.fill, "Colour of transparent pixels inside the images (default: the --bg colour)");
+    flag(app, "--no-adjust", g.noAdjust, "Put every image at its cell's corner, not at its X/Y adjustment");
+    addOutputOption(app, args, "--info", g.info, "Write the conversion information file (the layout from-bmp needs)");
+    addOutputOption(app, args, "--mask", g.mask, "Write a 1-bit transparency mask (standard and alpha-standard types)");
+    option(app, "--player", g.player, "Show the player colours of player 0..7 (sprite types)");
+    flag(app, "--yes", g.yes, "Convert a cursor or image outside 8..640 x 8..480 without asking");
 }
 
 void fromBmpOptions(CLI::App& app, Args& args)
 {
     GfxArgs& g = gfxArgs() = GfxArgs{};
-    app.add_option("SHEET", g.sheet, "The edited sheet: an 8-bit BMP or an indexed PNG")->required();
-    app.add_option("INFO", g.info, "The conversion information file to-bmp wrote")->required();
-    app.add_option("OUT", args.output, "The graphics file to write")->required();
-    auto* mask = app.add_option("--mask", g.mask, "Transparency from a 1-bit mask (white: opaque)");
-    auto* transparent = app.add_option("--transparent", g.transparent, "The transparent colour (default 0)");
-    auto* opaque = app.add_flag("--opaque", g.opaque, "No pixel is transparent");
-    mask->excludes(transparent)->excludes(opaque);
-    transparent->excludes(opaque);
-    app.add_flag("--yes", g.yes, "Convert by an information file of an older kind without asking");
+    option(app, "SHEET", g.sheet, "The edited sheet: an 8-bit BMP or an indexed PNG").required();
+    option(app, "INFO", g.info, "The conversion information file to-bmp wrote").required();
+    addOutputOption(app, args, "OUT", args.output, "The graphics file to write").required();
+    auto mask = option(app, "--mask", g.mask, "Transparency from a 1-bit mask (white: opaque)");
+    auto transparent = option(app, "--transparent", g.transparent, "The transparent colour (default 0)");
+    auto opaque = flag(app, "--opaque", g.opaque, "No pixel is transparent");
+    mask.excludes(transparent).excludes(opaque);
+    transparent.excludes(opaque);
+    flag(app, "--yes", g.yes, "Convert by an information file of an older kind without asking");
 }
 
 int number(const std::string& text, const char* what, int min, int max)
@@ -97,7 +96,7 @@ int number(const std::string& text, const char* what, int min, int max)
 Palette loadRawPalette(const std::string& path)
 {
     try {
-        return Palette::fromArchive(readWholeFile(path));
+        return Palette::fromArchive(readWholeFile(path, war::kMaxUnpackedSize));
     } catch (const Error& e) {
         throw Error(kErrorLoadingPalette + inQuotes(path) + " : " + e.what());
     }

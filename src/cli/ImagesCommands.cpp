@@ -14,8 +14,7 @@
 #include "images/RawImage.h"
 #include "music/XmiToMidi.h"
 #include "texts/TextTable.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,7 +36,7 @@ DimensionQuestion dimensionAnswer(const Session& s)
 Palette paletteFromFile(const std::string& path)
 {
     try {
-        return Palette::fromArchive(readWholeFile(path));
+        return Palette::fromArchive(readWholeFile(path, war::kMaxUnpackedSize));
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }
@@ -46,7 +45,7 @@ Palette paletteFromFile(const std::string& path)
 std::vector<std::uint8_t> readInputFile(const std::string& path)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, war::kMaxUnpackedSize);
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }
@@ -54,7 +53,7 @@ std::vector<std::uint8_t> readInputFile(const std::string& path)
 
 void yesFlag(CLI::App& app, Args& args)
 {
-    app.add_flag("--yes", args.yes, "Convert a picture outside 8..640 x 8..480 without refusing it");
+    flag(app, "--yes", args.yes, "Convert a picture outside 8..640 x 8..480 without refusing it");
 }
 
 // --- palette ------------------------------------------------------------------
@@ -103,8 +102,8 @@ int paletteChartAction(Session& s)
 
 void toBmpOptions(CLI::App& app, Args& args)
 {
-    app.add_flag("--cursor", args.cursor, "FILE is a cursor (hotspot before the size)");
-    app.add_option("--palette", args.palette, "Raw palette file (768 bytes, 0..63); default grayscale");
+    flag(app, "--cursor", args.cursor, "FILE is a cursor (hotspot before the size)");
+    option(app, "--palette", args.palette, "Raw palette file (768 bytes, 0..63); default grayscale");
     yesFlag(app, args);
 }
 
@@ -124,7 +123,7 @@ int imageToBmp(Session& s)
 
 void fromBmpOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--cursor", args.hotspot, "Write a cursor with the hotspot X,Y");
+    option(app, "--cursor", args.hotspot, "Write a cursor with the hotspot X,Y");
 }
 
 // "X,Y" as two numbers 0..65535.
@@ -399,17 +398,17 @@ std::span<const Command> imagesCommands()
 
 void addExtractConvertOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--as", args.convertAs,
+    option(app, "--as", args.convertAs,
            "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music)")
-        ->excludes("--all")
-        ->excludes("--raw");
-    app.add_flag("--convert", args.convert,
+        .excludes("--all")
+        .excludes("--raw");
+    flag(app, "--convert", args.convert,
            "With --all: convert palettes, pictures, cursors, sprites, fonts, music and texts, store the rest as they are")
-        ->needs("--all");
-    app.add_option("--palette", args.palette, "The pictures' palette: an entry number or a raw palette file");
-    auto* knw = app.add_option("--knw", args.knowledgeBase, "Knowledge base giving the pictures' palette links");
-    app.add_option("--section", args.section, "Knowledge-base section to apply (default: the archive's file name)")
-        ->needs(knw);
+        .needs("--all");
+    option(app, "--palette", args.palette, "The pictures' palette: an entry number or a raw palette file");
+    auto knw = option(app, "--knw", args.knowledgeBase, "Knowledge base giving the pictures' palette links");
+    option(app, "--section", args.section, "Knowledge-base section to apply (default: the archive's file name)")
+        .needs(knw);
     yesFlag(app, args);
 }
 

@@ -8,8 +8,7 @@
 #include "music/MidiPlayer.h"
 #include "music/MidiToXmi.h"
 #include "music/XmiToMidi.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -28,7 +27,7 @@ int sequenceOf(const Args& args)
 
 void sequenceOption(CLI::App& app, Args& args)
 {
-    app.add_option("--sequence", args.sequence, "The sequence of a multi-sequence XMI file (default 1, the first)");
+    option(app, "--sequence", args.sequence, "The sequence of a multi-sequence XMI file (default 1, the first)");
 }
 
 int xmi2mid(Session& s)
@@ -40,7 +39,7 @@ int xmi2mid(Session& s)
 
 void mid2xmiOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--ticks", args.ticks, "XMI ticks per second (default 120)");
+    option(app, "--ticks", args.ticks, "XMI ticks per second (default 120)");
 }
 
 int mid2xmi(Session& s)
@@ -55,8 +54,8 @@ int mid2xmi(Session& s)
 
 void playOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--render", args.render, "Write the music to this WAV file instead of playing it");
-    app.add_option("--soundfont", args.soundFont, "The General MIDI soundfont (.sf2) to play with");
+    addOutputOption(app, args, "--render", args.render, "Write the music to this WAV file instead of playing it");
+    option(app, "--soundfont", args.soundFont, "The General MIDI soundfont (.sf2) to play with");
     sequenceOption(app, args);
 }
 
@@ -64,7 +63,7 @@ void playOptions(CLI::App& app, Args& args)
 // from XMI first.
 std::vector<std::uint8_t> midiOf(const Args& args)
 {
-    const std::vector<std::uint8_t> data = readFileOrFail(args.input);
+    const std::vector<std::uint8_t> data = readFileOrFail(args.input, war::kMaxUnpackedSize);
     constexpr std::string_view kMidiTag = "MThd";
     if (data.size() >= kMidiTag.size() && std::equal(kMidiTag.begin(), kMidiTag.end(), data.begin()))
         return data;

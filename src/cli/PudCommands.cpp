@@ -10,8 +10,8 @@
 #include "maps/Pud.h"
 #include "maps/PudPlayers.h"
 #include "maps/PudView.h"
+#include "cli/Options.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -68,7 +68,7 @@ void printPlayers(std::ostream& out, const PlayerBuffer& buffer)
 
 void infoOptions(CLI::App& app, Args& args)
 {
-    app.add_flag("--json", args.json, "Print a JSON object instead of the text");
+    flag(app, "--json", args.json, "Print a JSON object instead of the text");
 }
 
 std::string eraText(int era)
@@ -170,10 +170,10 @@ int info(Session& s)
 
 void renderOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--archive", args.pud.archive, "The game's main archive: tilesets and unit sprites")->required();
-    app.add_flag("--no-units", args.pud.noUnits, "Draw the terrain only");
-    app.add_option("--minimap", args.pud.minimap, "Also write the 132 x 132 minimap (.png or BMP)");
-    app.add_flag("--unit-blocks", args.pud.unitBlocks, "Show units on the minimap as blocks of their owner's colour");
+    option(app, "--archive", args.pud.archive, "The game's main archive: tilesets and unit sprites").required();
+    flag(app, "--no-units", args.pud.noUnits, "Draw the terrain only");
+    addOutputOption(app, args, "--minimap", args.pud.minimap, "Also write the 132 x 132 minimap (.png or BMP)");
+    flag(app, "--unit-blocks", args.pud.unitBlocks, "Show units on the minimap as blocks of their owner's colour");
 }
 
 void writePicture(const PreparedPud& view, bool withUnits, const std::string& path)
@@ -214,7 +214,7 @@ int render(Session& s)
 
 void playersOptions(CLI::App& app, Args& args)
 {
-    app.add_option("--set", args.pud.sets,
+    option(app, "--set", args.pud.sets,
         "P=RACE,CONTROLLER,AI: player 1..8; names or numbers, an empty field stays as it is");
 }
 

@@ -10,8 +10,7 @@
 #include "base/Text.h"
 #include "cli/Commands.h"
 #include "texts/TextTable.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <ostream>
 
@@ -66,12 +65,12 @@ void saveTable(Session& s, const TextTable& table, const std::string& done)
 
 void entryArgument(CLI::App& app, TextArgs& a)
 {
-    app.add_option("ENTRY", a.entry, "The text entry: a file, or ARCHIVE#N for entry N of an archive")->required();
+    option(app, "ENTRY", a.entry, "The text entry: a file, or ARCHIVE#N for entry N of an archive").required();
 }
 
-void outputOption(CLI::App& app, TextArgs& a, const char* what)
+void outputOption(CLI::App& app, Args& args, const char* what)
 {
-    app.add_option("-o,--output", a.output, what)->required();
+    addOutputOption(app, args, "-o,--output", args.text.output, what).required();
 }
 
 // --- list ---------------------------------------------------------------
@@ -94,7 +93,7 @@ int list(Session& s)
 void showOptions(CLI::App& app, Args& args)
 {
     entryArgument(app, args.text);
-    app.add_option("N", args.text.number, "The string number, from 1")->required();
+    option(app, "N", args.text.number, "The string number, from 1").required();
 }
 
 int show(Session& s)
@@ -113,8 +112,8 @@ int show(Session& s)
 void setOptions(CLI::App& app, Args& args)
 {
     showOptions(app, args);
-    app.add_option("TEXT", args.text.text, "The new text in display form (line breaks carry no data)")->required();
-    outputOption(app, args.text, "Write the changed entry to this file");
+    option(app, "TEXT", args.text.text, "The new text in display form (line breaks carry no data)").required();
+    outputOption(app, args, "Write the changed entry to this file");
 }
 
 int set(Session& s)
@@ -134,7 +133,7 @@ int set(Session& s)
 void exportOptions(CLI::App& app, Args& args)
 {
     entryArgument(app, args.text);
-    outputOption(app, args.text, "The text file to write: one string a line in display form, UTF-8");
+    outputOption(app, args, "The text file to write: one string a line in display form, UTF-8");
 }
 
 int exportTexts(Session& s)
@@ -156,8 +155,8 @@ int exportTexts(Session& s)
 void importOptions(CLI::App& app, Args& args)
 {
     entryArgument(app, args.text);
-    app.add_option("FILE", args.text.file, "The text file: one string a line in display form, UTF-8")->required();
-    outputOption(app, args.text, "Write the changed entry to this file");
+    option(app, "FILE", args.text.file, "The text file: one string a line in display form, UTF-8").required();
+    outputOption(app, args, "Write the changed entry to this file");
 }
 
 // One string a line. Every line ends with "\n" (the last may lack it); a
@@ -176,7 +175,7 @@ int importTexts(Session& s)
     const EntrySource source = parseEntrySource(a.entry);
     checkOutputIsNotArchive(source, a.output);
     TextTable table = readTable(source);
-    const Bytes file = readFileOrFail(a.file);
+    const Bytes file = readFileOrFail(a.file, kMaxDisplayFileSize);
     const std::vector<std::string> lines =
         textFileLines(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
     if (lines.size() != table.count())

@@ -7,8 +7,7 @@
 #include "maps/Pack.h"
 #include "maps/TileBmp.h"
 #include "maps/Tileset.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,12 +25,12 @@ constexpr const char* kYesHint = "Give --yes to write the parts anyway.";
 // --era or --entries, exactly one of them.
 void sourceOptions(CLI::App& app, TilesetArgs& a)
 {
-    auto* era = app.add_option("--era", a.era,
+    auto era = option(app, "--era", a.era,
         "The era whose tileset the game's main archive holds: 0 summer (forest), 1 winter, 2 wasteland, 3 swamp, "
         "by number or name");
-    auto* entries = app.add_option("--entries", a.entries,
+    auto entries = option(app, "--entries", a.entries,
         "The tileset's four entries: palette, Minitile Mapping Info, Map Minitiles, Tile Mapping Info (P,MMI,MMT,TMI)");
-    era->excludes(entries);
+    era.excludes(entries);
 }
 
 TilesetEntries chosenEntries(const Session& s)
@@ -127,8 +126,8 @@ private:
 void toBmpOptions(CLI::App& app, Args& args)
 {
     sourceOptions(app, args.tileset);
-    app.add_option("--layout", args.tileset.layout, "Write the Layout Info file that from-bmp needs to this file");
-    app.add_flag("--no-space", args.tileset.noSpace, "Leave no pixel between the tiles");
+    addOutputOption(app, args, "--layout", args.tileset.layout, "Write the Layout Info file that from-bmp needs to this file");
+    flag(app, "--no-space", args.tileset.noSpace, "Leave no pixel between the tiles");
 }
 
 int toBmp(Session& s)
@@ -153,16 +152,16 @@ int toBmp(Session& s)
 
 void fromBmpOptions(CLI::App& app, Args& args)
 {
-    app.add_option("BMP", args.tileset.picture, "The tileset picture (BMP or indexed PNG)")->required();
-    app.add_option("LAYOUT", args.tileset.layout, "Its Layout Info file")->required();
-    app.add_option("-o,--output", args.tileset.folder,
-        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)")->required();
-    auto* packFactor = app.add_option("--pack", args.tileset.packFactor,
+    option(app, "BMP", args.tileset.picture, "The tileset picture (BMP or indexed PNG)").required();
+    option(app, "LAYOUT", args.tileset.layout, "Its Layout Info file").required();
+    addOutputOption(app, args, "-o,--output", args.tileset.folder,
+        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)", OutputKind::Folder).required();
+    auto packFactor = option(app, "--pack", args.tileset.packFactor,
         "Pack the parts for import before writing them, at this factor: none, low, medium, high, maximum");
-    app.add_flag("--keep-unused", args.tileset.keepUnused, "With --pack: keep the megatiles no tile group uses")
-        ->needs(packFactor);
-    app.add_flag("--yes", args.tileset.yes, "With --pack: write the parts even when the Map Minitiles reach 256 KiB")
-        ->needs(packFactor);
+    flag(app, "--keep-unused", args.tileset.keepUnused, "With --pack: keep the megatiles no tile group uses")
+        .needs(packFactor);
+    flag(app, "--yes", args.tileset.yes, "With --pack: write the parts even when the Map Minitiles reach 256 KiB")
+        .needs(packFactor);
 }
 
 int fromBmp(Session& s)
@@ -191,13 +190,13 @@ int fromBmp(Session& s)
 void packOptions(CLI::App& app, Args& args)
 {
     sourceOptions(app, args.tileset);
-    app.add_option("-o,--output", args.tileset.folder,
-        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)")->required();
-    app.add_option("--factor", args.tileset.factor,
+    addOutputOption(app, args, "-o,--output", args.tileset.folder,
+        "The folder for the three parts (tileset.mmi, tileset.mmt, tileset.tmi)", OutputKind::Folder).required();
+    option(app, "--factor", args.tileset.factor,
         "How hard minitiles are merged: none, low (equal), medium (+ upside down), high (+ left-right), "
         "maximum (+ turned; the default)");
-    app.add_flag("--keep-unused", args.tileset.keepUnused, "Keep the megatiles no tile group uses");
-    app.add_flag("--yes", args.tileset.yes, "Write the parts even when the Map Minitiles reach 256 KiB");
+    flag(app, "--keep-unused", args.tileset.keepUnused, "Keep the megatiles no tile group uses");
+    flag(app, "--yes", args.tileset.yes, "Write the parts even when the Map Minitiles reach 256 KiB");
 }
 
 int packAction(Session& s)

@@ -11,8 +11,7 @@
 #include "cli/Commands.h"
 #include "unitscript/Move.h"
 #include "unitscript/UnitScript.h"
-
-#include <CLI/CLI.hpp>
+#include "cli/Options.h"
 
 #include <filesystem>
 #include <ostream>
@@ -100,15 +99,16 @@ void checkTarget(const UnitScriptArgs& a, const EntrySource& source)
 
 void entryArgument(CLI::App& app, UnitScriptArgs& a)
 {
-    app.add_option("ENTRY", a.entry, "The entry: a file, or ARCHIVE#N for entry N of an archive")->required();
-    app.add_option("--ini", a.ini, "The Ed278.ini to read (default: the one beside the program)");
+    option(app, "ENTRY", a.entry, "The entry: a file, or ARCHIVE#N for entry N of an archive").required();
+    option(app, "--ini", a.ini, "The Ed278.ini to read (default: the one beside the program)");
 }
 
-void targetOptions(CLI::App& app, UnitScriptArgs& a)
+void targetOptions(CLI::App& app, Args& args)
 {
-    auto* out = app.add_option("-o,--output", a.output, "Write the changed entry to this file");
-    app.add_flag("--in-place", a.inPlace, "Write the changed entry back into ARCHIVE#N in place (direct save)")
-        ->excludes(out);
+    UnitScriptArgs& a = args.unitScript;
+    auto out = addOutputOption(app, args, "-o,--output", a.output, "Write the changed entry to this file");
+    flag(app, "--in-place", a.inPlace, "Write the changed entry back into ARCHIVE#N in place (direct save)")
+        .excludes(out);
 }
 
 // --- list ---------------------------------------------------------------
@@ -117,10 +117,10 @@ void listOptions(CLI::App& app, Args& args)
 {
     UnitScriptArgs& a = args.unitScript;
     entryArgument(app, a);
-    app.add_option("--unit", a.unit, "Only this unit (number or name)");
-    app.add_option("--event", a.event, "Only this event (number or name)")->needs("--unit");
-    app.add_flag("--verbose", a.verbose, "Use the verbose templates");
-    app.add_flag("--opcodes", a.opcodes, "Show the opcode and operand bytes");
+    option(app, "--unit", a.unit, "Only this unit (number or name)");
+    option(app, "--event", a.event, "Only this event (number or name)").needs("--unit");
+    flag(app, "--verbose", a.verbose, "Use the verbose templates");
+    flag(app, "--opcodes", a.opcodes, "Show the opcode and operand bytes");
 }
 
 void listHandler(Session& s, const UnitScript& script, int unit, int event)
@@ -176,10 +176,10 @@ void setWaitOptions(CLI::App& app, Args& args)
 {
     UnitScriptArgs& a = args.unitScript;
     entryArgument(app, a);
-    app.add_option("--at", a.at, "Offset of the wait command (decimal or $-hex)")->required();
-    app.add_option("--ticks", a.ticks, "New tick count, 0 to 255");
-    app.add_option("--type", a.type, "New wait type, 1 to 4");
-    targetOptions(app, a);
+    option(app, "--at", a.at, "Offset of the wait command (decimal or $-hex)").required();
+    option(app, "--ticks", a.ticks, "New tick count, 0 to 255");
+    option(app, "--type", a.type, "New wait type, 1 to 4");
+    targetOptions(app, args);
 }
 
 int setWait(Session& s)
@@ -205,12 +205,12 @@ void moveOptions(CLI::App& app, Args& args)
 {
     UnitScriptArgs& a = args.unitScript;
     entryArgument(app, a);
-    app.add_option("--unit", a.unit, "The unit to move (number or name)")->required();
-    auto* to = app.add_option("--to", a.to, "Into the group of this unit (number or name)");
-    app.add_flag("--alone", a.alone, "Into a program of its own")->excludes(to);
-    app.add_flag("--keep-size", a.keepSize, "Try to keep the entry's size (for --in-place)");
-    app.add_flag("--yes", a.yes, "Go on when the size cannot be kept");
-    targetOptions(app, a);
+    option(app, "--unit", a.unit, "The unit to move (number or name)").required();
+    auto to = option(app, "--to", a.to, "Into the group of this unit (number or name)");
+    flag(app, "--alone", a.alone, "Into a program of its own").excludes(to);
+    flag(app, "--keep-size", a.keepSize, "Try to keep the entry's size (for --in-place)");
+    flag(app, "--yes", a.yes, "Go on when the size cannot be kept");
+    targetOptions(app, args);
 }
 
 int move(Session& s)

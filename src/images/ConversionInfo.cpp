@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/Ini.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -254,7 +255,7 @@ std::optional<InfoLine> InfoFile::imageLine(int index) const
 InfoFile loadInfoFile(const std::string& path)
 {
     try {
-        const std::vector<std::uint8_t> bytes = readWholeFile(path);
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, kMaxIniFileSize);
         return InfoFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const Error& e) {
         throw Error(info::kErrorReadingInfo + inQuotes(path) + " : " + e.what());

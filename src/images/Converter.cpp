@@ -1,5 +1,6 @@
 #include "images/Converter.h"
 
+#include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -35,10 +36,10 @@ std::string openFailure(const std::string& path, const std::exception& e)
     return sprite::kErrorOpeningFile + inQuotes(path) + " : " + e.what();
 }
 
-std::vector<std::uint8_t> readOrFail(const std::string& path)
+std::vector<std::uint8_t> readOrFail(const std::string& path, std::uint64_t maxBytes)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, maxBytes);
     } catch (const SystemError& e) {
         throw Error(openFailure(path, e));
     }
@@ -112,7 +113,7 @@ SheetImage toSheetImage(const GlyphPlace& p)
 BitMask loadMask(const std::string& maskPath, int width, int height)
 {
     IndexedImage pixels;
-    if (isPng(readOrFail(maskPath))) {
+    if (isPng(readOrFail(maskPath, picture::kMaxFileSize))) {
         pixels = readPicture(maskPath).image;
     } else {
         File file = File::open(maskPath, FileMode::Read);
@@ -173,7 +174,7 @@ std::string prefixed(const char* prefix, const Error& e)
 GfxFileSummary inspectGfxFile(const std::string& path, GfxType type)
 {
     try {
-        const std::vector<std::uint8_t> bytes = readWholeFile(path);
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, war::kMaxUnpackedSize);
         return summarize(bytes, type);
     } catch (const Error& e) {
         throw Error(cvt::kErrorReadingFile + inQuotes(path) + " : " + e.what());
@@ -241,7 +242,7 @@ SpriteLayout GfxToBmp(const std::string& gfxPath, const std::string& bmpPath, co
     SpriteFormat format, const SheetLayout& layout, const Palette& palette, std::optional<FrameRange> range,
     StatusSink& status)
 {
-    const std::vector<std::uint8_t> bytes = readOrFail(gfxPath);
+    const std::vector<std::uint8_t> bytes = readOrFail(gfxPath, war::kMaxUnpackedSize);
     try {
         // Every frame is drawn before anything is written, so a faulty frame
         // leaves the files as they were.
@@ -308,7 +309,7 @@ GfxToSheetResult convertGfxToSheet(const GfxToSheetRequest& request, StatusSink&
 
     if (!sheetType) {
         const bool cursor = type == GfxType::Cursor;
-        const std::vector<std::uint8_t> bytes = readOrFail(request.sourcePath);
+        const std::vector<std::uint8_t> bytes = readOrFail(request.sourcePath, war::kMaxUnpackedSize);
         ImageHeader header;
         const IndexedImage picture = decodeImage(bytes, cursor, request.askDimensions, &header);
         writePicture(request.sheetPath, picture, request.palette);
@@ -373,7 +374,7 @@ GfxType convertSheetToGfx(const SheetToGfxRequest& request)
             throw Error(prefixed(sprite::kErrorConverting, e));
         }
         checkReadable(request.sheetPath);
-        const std::vector<std::uint8_t> head = readOrFail(request.sheetPath);
+        const std::vector<std::uint8_t> head = readOrFail(request.sheetPath, picture::kMaxFileSize);
         if (!isPng(head)) {
             BmpToImage(request.sheetPath, request.outPath, cursor, hotX, hotY);
             break;

@@ -1,5 +1,6 @@
 #include "images/Palette.h"
 
+#include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -32,7 +33,7 @@ std::uint8_t toDisplay(std::uint8_t archive)
 std::vector<std::uint8_t> readInputFile(const std::string& path)
 {
     try {
-        return readWholeFile(path);
+        return readWholeFile(path, war::kMaxUnpackedSize);
     } catch (const SystemError& e) {
         throw Error(std::string(kInputPrefix) + " " + inQuotes(path) + " : " + e.what());
     }

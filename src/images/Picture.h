@@ -4,6 +4,7 @@
 // through these, so both accept what a paint program saved.
 #pragma once
 
+#include "images/Bmp.h"
 #include "images/IndexedImage.h"
 #include "images/Palette.h"
 
@@ -12,6 +13,13 @@
 #include <string>
 
 namespace quarvane {
+
+namespace picture {
+// The largest picture file read whole: a BMP of the largest picture the
+// program handles, 65535 x 65535 pixels of a byte, with its headers, colour
+// table and row padding (a PNG of it is smaller).
+constexpr std::uint64_t kMaxFileSize = bmp::kPixelOffset + std::uint64_t{bmp::kMaxDimension} * (bmp::kMaxDimension + 1);
+} // namespace picture
 
 struct Picture {
     IndexedImage image;

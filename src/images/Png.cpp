@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
+#include "images/Picture.h"
 
 #include <png.h>
 
@@ -374,7 +375,7 @@ PngPicture readPng(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = readWholeFile(path);
+        bytes = readWholeFile(path, picture::kMaxFileSize);
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }

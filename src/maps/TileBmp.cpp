@@ -3,6 +3,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/Ini.h"
 #include "base/Text.h"
 #include "images/Bmp.h"
 #include "images/Picture.h"
@@ -463,7 +464,7 @@ Tileset bmpToTiles(const std::string& picturePath, const std::string& layoutPath
 {
     std::vector<std::uint8_t> layoutBytes;
     try {
-        layoutBytes = readWholeFile(layoutPath);
+        layoutBytes = readWholeFile(layoutPath, kMaxIniFileSize);
     } catch (const SystemError& e) {
         throw Error(std::string(kOpenInputPrefix) + " " + inQuotes(layoutPath) + " : " + e.what());
     }

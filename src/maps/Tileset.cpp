@@ -1,5 +1,6 @@
 #include "maps/Tileset.h"
 
+#include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -123,10 +124,10 @@ Tileset makeTileset(std::vector<std::uint8_t> palette, std::vector<std::uint8_t>
 
 Tileset loadTileset(const std::array<std::string, 4>& paths)
 {
-    auto palette = readFileOrFail(paths[0]);
-    auto miniMapping = readFileOrFail(paths[1]);
-    auto minitiles = readFileOrFail(paths[2]);
-    auto groups = readFileOrFail(paths[3]);
+    auto palette = readFileOrFail(paths[0], war::kMaxUnpackedSize);
+    auto miniMapping = readFileOrFail(paths[1], war::kMaxUnpackedSize);
+    auto minitiles = readFileOrFail(paths[2], war::kMaxUnpackedSize);
+    auto groups = readFileOrFail(paths[3], war::kMaxUnpackedSize);
     return makeTileset(std::move(palette), std::move(miniMapping), std::move(minitiles), std::move(groups));
 }
 

@@ -21,6 +21,9 @@ namespace quarvane::music {
 namespace {
 
 constexpr std::string_view kMidiTag = "MThd";
+// The largest music file read: the room of an archive's entry (the game's
+// music lives there), which no MIDI file of a game's length comes near.
+constexpr std::uint64_t kMaxMusicFileSize = 0xFFFFFF;
 constexpr int kChannelsOut = 2;
 constexpr int kBlockFrames = 1024;
 constexpr int kBitsPerSample = 16;
@@ -77,7 +80,7 @@ bool looksLikeMidi(const std::vector<std::uint8_t>& data)
 
 std::vector<std::uint8_t> readMidi(const std::string& path)
 {
-    const std::vector<std::uint8_t> data = readFileOrFail(path);
+    const std::vector<std::uint8_t> data = readFileOrFail(path, kMaxMusicFileSize);
     if (!looksLikeMidi(data))
         throw Error(format(kNotMidi, inQuotes(path).c_str()));
     return data;

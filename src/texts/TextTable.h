@@ -19,6 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::size_t kCountSize = 2;
 inline constexpr std::size_t kOffsetSize = 2;
 inline constexpr std::size_t kMaxOffset = 0xFFFF;
+// The largest display-form text file read: every byte of the largest table
+// in a form far wider than its widest ("<NETDRIVE>", and a line break).
+inline constexpr std::uint64_t kMaxDisplayFileSize = std::uint64_t{kMaxOffset + 1} * 16;
 
 // The messages of reading the display form back. Line and position count
 // from 1.

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace quarvane {
 namespace {
@@ -57,6 +63,8 @@ TEST(SaveFile, NewFilesGetTheUsualMode)
     ASSERT_EQ(::stat(dir.file("fresh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "not the private mode of a temporary file";
 }
+
+constexpr uid_t kNobody = 65534;
 
 mode_t modeOf(const std::string& path)
 {
@@ -153,6 +161,209 @@ TEST(SaveFile, AFailedRenameLeavesTheTargetAndNoTemporaryFile)
     }
     EXPECT_EQ(test::readFile(target), bytesOf("old"));
     EXPECT_EQ(filesIn(dir), 1u) << "the temporary file is gone";
+}
+
+// Reads a pipe to its end on a thread of its own. The reading end is
+// opened at once, so that a writer never waits for it; a pipe whose name
+// was replaced by a file then reads as empty instead of hanging.
+class PipeReader {
+public:
+    explicit PipeReader(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        EXPECT_GE(mFd, 0);
+        ::fcntl(mFd, F_SETFL, ::fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~PipeReader() { ::close(mFd); }
+    void start()
+    {
+        // A pipe that no writer has opened yet reads as ended: wait for
+        // data (or for the end after a writer) before each read. Linux
+        // reports the hang-up only once a writer has come and gone.
+        mThread = std::thread([this] {
+            std::uint8_t block[4096];
+            for (;;) {
+                pollfd ready{mFd, POLLIN, 0};
+                if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+                    return;
+                const ssize_t n = ::read(mFd, block, sizeof block);
+                if (n <= 0)
+                    return;
+                mBytes.insert(mBytes.end(), block, block + n);
+            }
+        });
+    }
+    test::Bytes finish()
+    {
+        mThread.join();
+        return mBytes;
+    }
+
+private:
+    int mFd;
+    std::thread mThread;
+    test::Bytes mBytes;
+};
+
+TEST(SaveFile, WritesThroughAPipeOnCommitOnly)
+{
+    test::ScratchDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PipeReader reader(fifo);
+    {
+        SaveFile dropped(fifo);
+        dropped.file().write(bytesOf("half"));
+    }
+    // More than a pipe holds, so the copy must wait for the reader.
+    test::Bytes content(200 * 1024);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(i * 7);
+    reader.start();
+    {
+        SaveFile save(fifo);
+        save.file().write(content);
+        save.commit();
+    }
+    EXPECT_EQ(reader.finish(), content) << "the dropped save wrote nothing, the committed one everything";
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "still a pipe";
+    EXPECT_EQ(filesIn(dir), 1u);
+}
+
+TEST(SaveFile, WritesThroughADeviceAndLeavesItADevice)
+{
+    test::ScratchDir dir;
+    const std::string device = dir.file("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device here (" << systemErrorText(errno) << ")";
+    writeWholeFile(device, bytesOf("swallowed"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "still the device, not a file";
+    EXPECT_EQ(st.st_rdev, ::makedev(1, 3));
+    EXPECT_EQ(filesIn(dir), 1u);
+    // A link through /proc names the process's own open file: written
+    // there, as the shell redirected it, never replaced.
+    const std::string log = dir.file("log");
+    test::writeFile(log, bytesOf("a longer old content"));
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto before = fileIdentity(log);
+    writeWholeFile("/proc/self/fd/" + std::to_string(fd), bytesOf("new"));
+    ::close(fd);
+    EXPECT_EQ(fileIdentity(log), before);
+    EXPECT_EQ(test::readFile(log), bytesOf("new"));
+}
+
+TEST(SaveFile, WritesAFileWithOtherLinksInPlace)
+{
+    for (const bool byRename : {false, true}) {
+        SCOPED_TRACE(byRename ? "renameFile" : "SaveFile");
+        test::ScratchDir dir;
+        const std::string target = dir.file("maindat.war");
+        test::writeFile(target, bytesOf("the old, longer content"));
+        std::filesystem::create_hard_link(target, dir.file("backup.war"));
+        const auto before = fileIdentity(target);
+        {
+            SaveFile dropped(target);
+            dropped.file().write(bytesOf("half"));
+        }
+        EXPECT_EQ(test::readFile(target), bytesOf("the old, longer content"));
+        if (byRename) {
+            test::writeFile(dir.file("rebuilt"), bytesOf("new"));
+            renameFile(dir.file("rebuilt"), target);
+        } else {
+            writeWholeFile(target, bytesOf("new"));
+        }
+        EXPECT_EQ(fileIdentity(target), before) << "the same file, written in place";
+        EXPECT_EQ(test::readFile(dir.file("backup.war")), bytesOf("new")) << "the other link sees the new content";
+        EXPECT_EQ(filesIn(dir), 2u) << "no temporary file left";
+    }
+}
+
+// The save of a file owned by the user nobody, mode 0444, in nobody's own
+// folder, made by a child process that has become nobody. Returns the
+// error's message.
+std::string saveAsNobody(const std::string& target)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message = "cannot become nobody";
+        if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)
+            message = test::errorOf([&] { writeWholeFile(target, bytesOf("new")); });
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(written < 0 ? 1 : 0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char block[256];
+    ssize_t n;
+    while ((n = ::read(channel[0], block, sizeof block)) > 0)
+        message.append(block, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return message;
+}
+
+TEST(SaveFile, RefusesAFileTheUserMayNotWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as the user nobody";
+    test::ScratchDir dir;
+    const std::string folder = dir.file("nobody");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string target = folder + "/palette.pal";
+    test::writeFile(target, bytesOf("old"));
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+
+    EXPECT_EQ(saveAsNobody(target), "Permission denied");
+    EXPECT_EQ(test::readFile(target), bytesOf("old"));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+
+    // Root may write it, as the shell lets root.
+    writeWholeFile(target, bytesOf("root's"));
+    EXPECT_EQ(test::readFile(target), bytesOf("root's"));
+    EXPECT_EQ(modeOf(target), 0444u);
+}
+
+TEST(ReadWholeFile, TakesTheCallersLimitAndOnlyFilesWithAnEnd)
+{
+    test::ScratchDir dir;
+    const std::string four = dir.file("four");
+    test::writeFile(four, bytesOf("1234"));
+    EXPECT_EQ(readWholeFile(four, 4), bytesOf("1234"));
+    EXPECT_EQ(test::errorOf([&] { readWholeFile(four, 3); }), "\"" + four + "\" is larger than 3 bytes");
+    EXPECT_EQ(test::errorOf([&] { readWholeFile("/dev/zero", 1000); }), "\"/dev/zero\" is not a regular file");
+    EXPECT_EQ(test::errorOf([&] { readWholeFile(dir.file("missing"), 4); }), "No such file or directory");
+
+    // A pipe has no size: it is read up to the limit.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::size_t length : {std::size_t{10}, std::size_t{100}}) {
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            const test::Bytes data(length, 'x');
+            EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(length));   // one write: all or nothing
+            ::close(fd);
+        });
+        const std::string error = test::errorOf([&] { EXPECT_EQ(readWholeFile(fifo, 10).size(), 10u); });
+        writer.join();
+        EXPECT_EQ(error, length > 10 ? "\"" + fifo + "\" is larger than 10 bytes" : "(no error)");
+    }
 }
 
 TEST(RenameFile, ReplacesTheTargetInBothWays)

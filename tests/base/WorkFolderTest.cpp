@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvane {
 namespace {
@@ -57,6 +61,58 @@ TEST(WorkFolder, AKeptFolderStaysUntilTheNextStart)
     WorkFolder next = WorkFolder::create(root);
     EXPECT_FALSE(fs::exists(kept));
     EXPECT_TRUE(fs::exists(root + "/notes.txt"));
+}
+
+// Another program starts while this one's folder is on its way: made, its
+// lock file there, but not locked yet.
+class StartsMeanwhile {
+public:
+    explicit StartsMeanwhile(const std::string& root)
+    {
+        sRoot = root;
+        sOther.reset();
+        WorkFolder::setStartingHookForTests([] {
+            WorkFolder::setStartingHookForTests(nullptr);
+            sOther = std::make_unique<WorkFolder>(WorkFolder::create(sRoot));
+        });
+    }
+    ~StartsMeanwhile()
+    {
+        WorkFolder::setStartingHookForTests(nullptr);
+        sOther.reset();
+    }
+    const WorkFolder* other() const { return sOther.get(); }
+
+private:
+    static inline std::string sRoot;
+    static inline std::unique_ptr<WorkFolder> sOther;
+};
+
+TEST(WorkFolder, AFolderOnItsWayOrLockedIsNeverTakenForAbandoned)
+{
+    test::ScratchDir dir;
+    const std::string root = dir.file("work");
+    {
+        StartsMeanwhile meanwhile(root);
+        WorkFolder mine = WorkFolder::create(root);
+        ASSERT_NE(meanwhile.other(), nullptr);
+        EXPECT_TRUE(fs::exists(fs::path(mine.path()) / WorkFolder::kLockName)) << "the other start removed it";
+        EXPECT_TRUE(fs::exists(meanwhile.other()->path()));
+        EXPECT_NE(mine.path(), meanwhile.other()->path());
+    }
+
+    // A folder whose lock another program holds stays; once it lets go, the
+    // next start removes it.
+    const fs::path held = fs::path(root) / (std::string(WorkFolder::kPrefix) + "held");
+    fs::create_directory(held);
+    const int lock = ::open((held / WorkFolder::kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    WorkFolder::create(root);
+    EXPECT_TRUE(fs::exists(held));
+    ::close(lock);
+    WorkFolder::create(root);
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_TRUE(fs::is_empty(root));
 }
 
 } // namespace

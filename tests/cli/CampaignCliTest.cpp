@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 namespace quarvane::test {
 namespace {
 
@@ -51,6 +54,26 @@ TEST(CampaignCliTest, ErrorsNameTheLineOrTheFile)
     EXPECT_EQ(build.status, 1);
     EXPECT_EQ(build.err, "Error opening input file \"/nonexistent/gone.dat\" : No such file or directory\n");
     EXPECT_FALSE(fileExists(out));
+}
+
+TEST(CampaignCliTest, APatchNoEntryCanHoldIsRefusedByName)
+{
+    ScratchDir dir;
+    const std::string big = dir.file("big.dat");
+    writeFile(big, {});
+    std::filesystem::resize_file(big, war::kMaxUnpackedSize + 1);
+    const std::string out = dir.file("c.wcd");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "Error: \"/dev/zero\" is not a regular file\n"},
+        {big, "Error: \"" + big + "\" is larger than 16777215 bytes\n"},
+    };
+    for (const auto& [patch, message] : cases) {
+        writeFile(dir.file("c.wct"), bytesOf("[MAINDAT.WAR]\nR,1=U," + patch + "\n"));
+        const CliResult build = runCli({"campaign", "build", dir.file("c.wct"), "-o", out});
+        EXPECT_EQ(build.status, 1);
+        EXPECT_EQ(build.err, message);
+        EXPECT_FALSE(fileExists(out));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "archive/HexDump.h"
 #include "archive/KnowledgeBase.h"
 #include "base/Text.h"
+#include "cli/Output.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace quarvane::test {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 using Result = CliResult;
@@ -159,6 +161,32 @@ TEST_F(CliTest, ExtractAllWritesTheGoodEntriesAndReportsTheBrokenOne)
         names.push_back(f.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"0", "3.pud"}));
+}
+
+TEST_F(CliTest, DashWritesTheOneOutputFileToStandardOutput)
+{
+    auto r = run({"extract", archive, "2", "-o", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(bytesOf(r.out), waveContent());
+    EXPECT_EQ(r.err, "Extracted entry #2 to \"-\"\n") << "the messages keep out of the data";
+
+    writeFile(dir.file("in.bin"), waveContent());
+    r = run({"compress", dir.file("in.bin"), "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(bytesOf(r.out), codec::encode(waveContent()));
+
+    // A command that fails writes nothing there; one that writes a folder
+    // cannot write to it.
+    writeFile(dir.file("packed"), codec::encode(waveContent()));
+    r = run({"decompress", dir.file("packed"), "-", "--size", "101"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(startsWith(r.err, "Error: The compressed data ends early")) << r.err;
+    r = run({"extract", archive, "--all", "-o", "-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: "s + cli::kFolderToStandardOutput + "\n");
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST_F(CliTest, DumpPrintsSixteenBytesARow)

@@ -29,7 +29,7 @@ const std::string kKnowledgeBase = std::string(QUARVANE_TEST_DATA) + "/../../dat
 
 std::string readText(const fs::path& path)
 {
-    const Bytes bytes = readWholeFile(path.string());
+    const Bytes bytes = readWholeFile(path.string(), war::kMaxUnpackedSize);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -105,7 +105,7 @@ TEST_F(EndToEndTest, ExtractAllConvertedWritesEveryEntryAndConvertsBack)
                 // MIDI → XMI is not byte-exact (the XMI's timing and layout
                 // are chosen anew): the MIDI file is the entry's conversion,
                 // and it converts to XMI again.
-                const Bytes midi = readWholeFile(path.string());
+                const Bytes midi = readWholeFile(path.string(), war::kMaxUnpackedSize);
                 EXPECT_EQ(midi, music::convertXmiEntryToMidi(content));
                 EXPECT_FALSE(music::convertMidiToXmi(midi).empty());
                 ++checked["music"];

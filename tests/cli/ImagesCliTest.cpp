@@ -94,6 +94,11 @@ TEST_F(ImagesCliTest, PaletteCommands)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir.file("back.rgb")), rawPalette()) << sheet;
     }
+    const auto toOutput = run({"palette", "jasc", dir.file("p.rgb"), "-"});
+    EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+    EXPECT_EQ(bytesOf(toOutput.out), jasc);
+    EXPECT_EQ(toOutput.err, "Wrote the JASC palette \"-\"\n");
+
     const auto bad = run({"palette", "jasc", dir.file("chart.bmp"), dir.file("x.pal")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "Error: This is not a palette file (filesize is not a multiple of 3)\n");

@@ -365,7 +365,8 @@ QWidget* TAIEdForm::makeCompilerPage()
     // The readable words of the include file the sources name.
     try {
         const std::vector<std::uint8_t> inc = readWholeFile(
-            QDir(mIncludeDir).filePath(QString::fromLatin1(kIncludeFileName.data(), kIncludeFileName.size())).toStdString());
+            QDir(mIncludeDir).filePath(QString::fromLatin1(kIncludeFileName.data(), kIncludeFileName.size())).toStdString(),
+            kMaxSourceFileSize);
         mHighlighter->setWords(AiSourceHighlighter::definedNames(decodeText(inc)));
     } catch (const Error&) {
         // Without it only the language's own words are coloured.
@@ -543,7 +544,7 @@ void TAIEdForm::loadClicked()
         const qint64 size = QFileInfo(*chosen).size();
         if (size > static_cast<qint64>(kMaxEntrySize))
             throw Error(QString::fromLatin1(kTooLargeFile).arg(size).arg(kMaxEntrySize).toStdString());
-        bytes = readWholeFile(chosen->toStdString());
+        bytes = readWholeFile(chosen->toStdString(), kMaxEntrySize);
     } catch (const std::bad_alloc&) {
         mServices.message(this, MessageKind::Error, QString::fromLatin1(kOutOfMemory));
         dropEntry();
@@ -972,7 +973,7 @@ void TAIEdForm::openSource()
         return;
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = readWholeFile(chosen->toStdString());
+        bytes = readWholeFile(chosen->toStdString(), kMaxSourceFileSize);
     } catch (const Error& e) {
         mServices.message(this, MessageKind::Error, fileMessage(kErrorReading, *chosen, qs(e.what())));
         return;

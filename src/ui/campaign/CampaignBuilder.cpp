@@ -308,7 +308,7 @@ bool TWCMBuilderForm::openTemplate(const QString& path)
 {
     std::string text;
     try {
-        const std::vector<std::uint8_t> bytes = readWholeFile(path.toStdString());
+        const std::vector<std::uint8_t> bytes = readWholeFile(path.toStdString(), campaign::kMaxTemplateSize);
         text.assign(bytes.begin(), bytes.end());
     } catch (const std::exception& e) {
         mServices.message(this, MessageKind::Error, qs(e.what()));

@@ -52,7 +52,7 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
         if (temp.isEmpty())
             return nullptr;
         try {
-            bytes = readWholeFile(temp.toStdString());
+            bytes = readWholeFile(temp.toStdString(), war::kMaxUnpackedSize);
         } catch (const std::exception& e) {
             ws.showError(e);
             return nullptr;

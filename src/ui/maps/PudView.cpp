@@ -549,7 +549,7 @@ void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber)
         return;
     }
     try {
-        const std::vector<std::uint8_t> bytes = readWholeFile(pudPath);
+        const std::vector<std::uint8_t> bytes = readWholeFile(pudPath, pud::kMaxFileSize);
         std::optional<PreparedPud> prepared;
         {
             const StatusScope busy(ws.status(), pudview::kStatusReading);

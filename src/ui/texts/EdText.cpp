@@ -1,5 +1,6 @@
 #include "ui/texts/EdText.h"
 
+#include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "ui/common/Services.h"
@@ -117,7 +118,7 @@ TEdTextForm::TEdTextForm(UiServices& services, QString helpFile, QString archive
 bool TEdTextForm::load(const QString& path, int entryNumber)
 {
     try {
-        mEditor.emplace(readWholeFile(path.toStdString()));
+        mEditor.emplace(readWholeFile(path.toStdString(), war::kMaxUnpackedSize));
     } catch (const std::exception& e) {
         mServices.message(this, MessageKind::Error, qs(e.what()));
         return false;

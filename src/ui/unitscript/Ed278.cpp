@@ -531,7 +531,7 @@ void TEd278Form::loadClicked()
         const qint64 size = QFileInfo(*chosen).size();
         if (size > static_cast<qint64>(kMaxEntrySize))
             throw Error(QString::fromLatin1(kTooLargeFile).arg(size).arg(kMaxEntrySize).toStdString());
-        takeEntry(readWholeFile(chosen->toStdString()));
+        takeEntry(readWholeFile(chosen->toStdString(), kMaxEntrySize));
     } catch (const Error& e) {
         mServices.message(this, MessageKind::Error,
             fileMessage(kErrorReading, *chosen, QString::fromStdString(e.what())));
