@@ -3,6 +3,7 @@
 
 #include "DemoAi.h"
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "ai/AiCompiler.h"
 #include "ai/AiEdit.h"
 #include "ai/AiEntry.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         archive = dir.file("demo.war");
-        writeFile(archive, demo::makeDemoArchive());
+        writeFile(archive, test::demoArchiveBytes());
     }
 
     Result run(std::vector<std::string> args) { return runCli(std::move(args)); }

@@ -2,6 +2,7 @@
 #include "CliRun.h"
 
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "archive/WarArchive.h"
 #include "base/File.h"
 #include "base/Text.h"
@@ -102,7 +103,7 @@ TEST_F(MusicCliTest, ReportsBadArgumentsAndFilesWithTheirMessages)
 TEST_F(MusicCliTest, ExtractConvertsMusicEntriesToMidi)
 {
     const std::string archive = dir.file("demo.war");
-    writeFile(archive, demo::makeDemoArchive());
+    writeFile(archive, test::demoArchiveBytes());
     WarArchive opened;
     opened.open(archive);
     File file = File::open(archive, FileMode::Read);

@@ -2,6 +2,7 @@
 #include "CliRun.h"
 
 #include "DemoArchive.h"
+#include "support/DemoFixture.h"
 #include "DemoUnitScript.h"
 #include "base/Text.h"
 #include "support/TestSupport.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         archive = dir.file("demo.war");
-        writeFile(archive, demo::makeDemoArchive());
+        writeFile(archive, test::demoArchiveBytes());
         entryFile = dir.file("unit scripts.bin");
         writeFile(entryFile, demo::unitScriptEntry());
     }
