@@ -113,7 +113,7 @@ SheetImage toSheetImage(const GlyphPlace& p)
 BitMask loadMask(const std::string& maskPath, int width, int height)
 {
     IndexedImage pixels;
-    if (isPng(readOrFail(maskPath, picture::kMaxFileSize))) {
+    if (isPng(readOrFail(maskPath, kMaxPictureFileSize))) {
         pixels = readPicture(maskPath).image;
     } else {
         File file = File::open(maskPath, FileMode::Read);
@@ -374,7 +374,7 @@ GfxType convertSheetToGfx(const SheetToGfxRequest& request)
             throw Error(prefixed(sprite::kErrorConverting, e));
         }
         checkReadable(request.sheetPath);
-        const std::vector<std::uint8_t> head = readOrFail(request.sheetPath, picture::kMaxFileSize);
+        const std::vector<std::uint8_t> head = readOrFail(request.sheetPath, kMaxPictureFileSize);
         if (!isPng(head)) {
             BmpToImage(request.sheetPath, request.outPath, cursor, hotX, hotY);
             break;

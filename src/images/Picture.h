@@ -14,12 +14,11 @@
 
 namespace quarvane {
 
-namespace picture {
 // The largest picture file read whole: a BMP of the largest picture the
 // program handles, 65535 x 65535 pixels of a byte, with its headers, colour
 // table and row padding (a PNG of it is smaller).
-constexpr std::uint64_t kMaxFileSize = bmp::kPixelOffset + std::uint64_t{bmp::kMaxDimension} * (bmp::kMaxDimension + 1);
-} // namespace picture
+constexpr std::uint64_t kMaxPictureFileSize =
+    bmp::kPixelOffset + std::uint64_t{bmp::kMaxDimension} * (bmp::kMaxDimension + 1);
 
 struct Picture {
     IndexedImage image;

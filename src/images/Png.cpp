@@ -375,7 +375,7 @@ PngPicture readPng(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = readWholeFile(path, picture::kMaxFileSize);
+        bytes = readWholeFile(path, kMaxPictureFileSize);
     } catch (const SystemError& e) {
         throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
     }
