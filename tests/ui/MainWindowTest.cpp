@@ -432,7 +432,7 @@ void MainWindowTest::importReplacesThroughTheSaveLoop()
     TMainForm& form = *rig.form;
 
     QString caption;
-    rig.services.dialogs.push_back([&](QDialog& d) {
+    rig.services.dialogs.push_back([&, source = source](QDialog& d) {
         caption = d.windowTitle();
         auto& f = static_cast<TImportForm&>(d);
         f.CbCompress->setChecked(true);
@@ -496,7 +496,7 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     const Bytes before = qt::readFile(path.toStdString());
     qt::writeFile(source.toStdString(), Bytes(100, 'x'));
     int result = -1;
-    rig.services.dialogs.push_back([&](QDialog& d) {
+    rig.services.dialogs.push_back([&, source = source](QDialog& d) {
         result = importWith(source, &TImportForm::RbReplace, true)(d);
         return int(QDialog::Rejected);
     });
@@ -792,7 +792,7 @@ void MainWindowTest::inputDuringARebuildReachesOnlyCancel()
     const auto [path, source] = startForImport(rig, "new", 0);
     TMainForm& form = *rig.form;
     int heldBack = 0;
-    rig.services.dialogs.push_back([&](QDialog& d) {
+    rig.services.dialogs.push_back([&, source = source](QDialog& d) {
         auto& dialog = static_cast<TImportForm&>(d);
         dialog.EdFilename->setText(source);
         dialog.RbReplace->setChecked(true);
