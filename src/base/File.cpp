@@ -93,6 +93,19 @@ int createAnonymous(const std::string& folder)
 
 std::string resolveLinksNoting(const std::string& path, bool* throughProc);
 
+// Writes the whole content of from, from its start, into to at to's
+// position; returns the number of bytes.
+std::uint64_t copyContent(File& from, File& to)
+{
+    std::vector<std::uint8_t> block(kCopyBlock);
+    std::uint64_t done = 0;
+    while (const std::size_t n = from.readAt(done, block)) {
+        to.write(std::span(block).first(n));
+        done += n;
+    }
+    return done;
+}
+
 // How a save reaches an existing target.
 enum class SaveWay {
     Replace,        // a new file renamed over it (or the target does not exist yet)
@@ -267,11 +280,9 @@ SaveFile::SaveFile(const std::string& targetPath)
     switch (saveWayOf(targetPath, mTargetPath)) {
     case SaveWay::WriteThrough:
         // The target's folder may be /dev, or not the user's to write.
-        mInPlace = true;
         mFile = File(createAnonymous(temporaryFolder()));
         return;
     case SaveWay::WriteInPlace:
-        mInPlace = true;
         mFile = File(createAnonymous(folderOf(mTargetPath)));
         return;
     case SaveWay::Replace:
@@ -318,12 +329,7 @@ void SaveFile::copyIntoTarget()
     if (fd < 0)
         throwSystemError();
     File target(fd);
-    std::vector<std::uint8_t> block(kCopyBlock);
-    std::uint64_t done = 0;
-    while (const std::size_t n = mFile.readAt(done, block)) {
-        target.write(std::span(block).first(n));
-        done += n;
-    }
+    const std::uint64_t done = copyContent(mFile, target);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         throwSystemError();
@@ -340,7 +346,7 @@ void SaveFile::copyIntoTarget()
 void SaveFile::commit()
 {
     try {
-        if (mInPlace) {
+        if (writesInPlace()) {
             copyIntoTarget();
             mFile.close();
         } else {
@@ -357,7 +363,7 @@ void SaveFile::commit()
         throw;
     }
     mCommitted = true;
-    if (!mInPlace)
+    if (!writesInPlace())
         syncFolder(folderOf(mTargetPath));
 }
 
@@ -474,9 +480,7 @@ void renameFile(const std::string& from, const std::string& to)
     {
         SaveFile copy(target);
         File source = File::open(from, FileMode::Read);
-        std::vector<std::uint8_t> block(kCopyBlock);
-        while (const std::size_t n = source.read(block))
-            copy.file().write(std::span(block).first(n));
+        copyContent(source, copy.file());
         copy.commit();
     }
     removeFile(from);

@@ -92,11 +92,12 @@ public:
 
 private:
     void copyIntoTarget();
+    // A target written in place or through has no named temporary file.
+    bool writesInPlace() const { return mTempPath.empty(); }
 
     std::string mTargetPath;
     std::string mTempPath;   // empty when the file has no name
     File mFile;
-    bool mInPlace = false;
     bool mCommitted = false;
 };
 
