@@ -13,6 +13,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/IntDlg.h"
 #include "ui/common/WaitCursor.h"
+#include "ui/common/Text.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -68,11 +69,6 @@ constexpr int kMaxRate = 65535;
 constexpr int kTabStopChars = 8;
 constexpr int kViewPage = 0;
 constexpr int kCompilerPage = 1;
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString fileMessage(const char* prefix, const QString& path, const QString& reason)
 {

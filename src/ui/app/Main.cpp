@@ -13,6 +13,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/IntDlg.h"
 #include "ui/images/ImageWindows.h"
+#include "ui/common/Text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -51,16 +52,6 @@ constexpr int kFileMenuTopic = 10;
 constexpr int kEditMenuTopic = 20;
 constexpr int kOptionsMenuTopic = 30;
 constexpr int kToolsMenuTopic = 40;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QString qs(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/archive/Import.h"
 #include "ui/common/EntryActions.h"
 #include "ui/common/Workspace.h"
+#include "ui/common/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +23,6 @@ constexpr const char* kDecompressBeforeSaving = "File is compressed. Decompress 
 constexpr const char* kDecompressBeforeDump = "File is compressed. Decompress before showing dump ?";
 constexpr const char* kSaveFileTitle = "Save File as";
 constexpr const char* kReallyDelete = "Really delete selected file ?";
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Why an external program did not start, in the words the program has
 // always used for the system's start failures.

@@ -4,6 +4,7 @@
 #include "base/File.h"
 #include "ui/common/Services.h"
 #include "ui/common/WaitCursor.h"
+#include "ui/common/Text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,11 +37,6 @@ constexpr std::array<const char*, 5> kArchiveChoices = {
     "MAINDAT.WAR", "MUDDAT.CUD", "REZDAT.WAR", "SFXDAT.SUD", "STRDAT.WAR"};
 constexpr std::array<const char*, 5> kColumns = {"Archive", "Action", "Entry #", "Compress", "File"};
 constexpr std::array<int, 4> kColumnWidths = {100, 75, 60, 80};
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 QString actionText(Action a)
 {

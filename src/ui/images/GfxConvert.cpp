@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "images/RawImage.h"
 #include "ui/common/IntDlg.h"
+#include "ui/common/Text.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -64,11 +65,6 @@ constexpr const char* kInfoFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.
 
 constexpr int kPreviewMinWidth = 420;
 constexpr int kPreviewMinHeight = 300;
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 std::optional<int> fieldNumber(const QLineEdit* edit)
 {

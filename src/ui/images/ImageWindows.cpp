@@ -15,6 +15,7 @@
 #include "ui/images/ImgConvert.h"
 #include "ui/images/SelectColor.h"
 #include "ui/images/View.h"
+#include "ui/common/Text.h"
 
 #include <QPointer>
 
@@ -29,11 +30,6 @@ constexpr const char* kChartSourceFilter = "Raw palette files (*.rgb;*.raw)|*.rg
 constexpr const char* kChartTargetTitle = "Save palette chart as";
 constexpr const char* kPictureFilter = "Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*";
 constexpr const char* kDone = "done";
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The one palette question of the program, so it keeps its settings.
 TAskPalForm& askPalForm(Workspace& ws)

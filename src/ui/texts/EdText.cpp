@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "ui/common/Services.h"
+#include "ui/common/Text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,14 +20,6 @@
 
 namespace quarvane::ui {
 
-namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 TConCharForm::TConCharForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {

@@ -8,6 +8,7 @@
 #include "unitscript/Config.h"
 #include "unitscript/Layout.h"
 #include "unitscript/Move.h"
+#include "ui/common/Text.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,11 +60,6 @@ constexpr int kTickMarkInterval = 5;
 constexpr int kMinListHeight = 25;
 constexpr int kOthersHeight = 120;   // the upper list's first height; the listing gets twice that
 const QColor kOtherLineColour(128, 128, 128);
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString fileMessage(const char* prefix, const QString& path, const QString& reason)
 {
