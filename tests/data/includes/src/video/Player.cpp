@@ -1,0 +1,2 @@
+// A folder the check has no rule for yet.
+#include "base/Error.h"
