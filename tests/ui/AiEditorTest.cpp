@@ -673,7 +673,7 @@ void AiEditorTest::toolsMenuOpensTheEditor()
 {
     MainWindowRig rig;
     rig.start();
-    QAction* tool = rig.form->toolAction(Tool::AiEditor);
+    QAction* tool = rig.form->action("tool-ai-editor");
     QVERIFY(tool->isEnabled());
 
     // Without its ini the editor says so and does not open.

@@ -85,6 +85,7 @@ private slots:
     void invalidTemplateLineIsShown();
     void unsavedChangesQuestion();
     void toolOpensOneBuilder();
+    void quittingAsksTheBuilderAboutUnsavedWork();
 };
 
 void CampaignWindowsTest::templateSavedAndOpenedAgain()
@@ -210,13 +211,42 @@ void CampaignWindowsTest::toolOpensOneBuilder()
 {
     MainWindowRig rig;
     rig.start();
-    QAction* tool = rig.form->toolAction(Tool::CampaignBuilder);
+    QAction* tool = rig.form->action("tool-campaign-builder");
     tool->trigger();
     tool->trigger();
     int builders = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         builders += qobject_cast<TWCMBuilderForm*>(w) && w->isVisible() ? 1 : 0;
     QCOMPARE(builders, 1);
+}
+
+void CampaignWindowsTest::quittingAsksTheBuilderAboutUnsavedWork()
+{
+    MainWindowRig rig;
+    rig.start();
+    rig.form->action("tool-campaign-builder")->trigger();
+    TWCMBuilderForm* builder = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<TWCMBuilderForm*>(w))
+            builder = b;
+    QVERIFY(builder);
+    const QString description = qstr(rig.scratch.dir.file("sound.wav"));
+    qt::writeFile(description.toStdString(), qt::bytesOf("RIFF sound"));
+    rig.services.dialogs.push_back(patchWith(QStringLiteral("sfxdat.sud"), QStringLiteral("12"), description, false));
+    builder->BtAdd->trigger();
+
+    // Cancel at the builder's question keeps both windows open.
+    rig.services.answers.push_back(Answer::Cancel);
+    QVERIFY(!rig.form->close());
+    QVERIFY(rig.form->isVisible());
+    QVERIFY(builder->isVisible());
+    QCOMPARE(rig.services.callsOf(Call::Question).size(), std::size_t{1});
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, QString::fromLatin1(TWCMBuilderForm::kSaveChanges));
+
+    // No drops the patches, and the program quits.
+    rig.services.answers.push_back(Answer::No);
+    QVERIFY(rig.form->close());
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
 }
 
 QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, CampaignWindowsTest)

@@ -568,7 +568,7 @@ void Ed278Test::toolsMenuOpensTheEditor()
     MainWindowRig rig;
     const QString ini = QDir(rig.scratch.env.programDir).filePath(QStringLiteral("Ed278.ini"));
     rig.start();
-    QAction* tool = rig.form->toolAction(Tool::SpeedEditor);
+    QAction* tool = rig.form->action("tool-speed-editor");
     QVERIFY(tool->isEnabled());
 
     // Without its ini the editor says what is missing and does not open.

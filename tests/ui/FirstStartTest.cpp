@@ -57,7 +57,7 @@ private slots:
         const QString archive = rig.writeArchive("names.war", qt::buildArchive({qt::storedEntry(qt::Bytes{1, 2, 3})}));
         rig.start(archive);
 
-        QCOMPARE(rig.form->ActAutoloadKnw->isChecked(), checked);
+        QCOMPARE(rig.form->action("autoload-knowledge-base")->isChecked(), checked);
         QCOMPARE(rig.form->settings().autoloadKnwB, checked);
         // With the option on, the archive opened at start is named at once.
         const QString description = rig.form->fileList()->entryModel()->rowTexts(0).at(5);

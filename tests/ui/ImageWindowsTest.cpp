@@ -14,7 +14,7 @@
 #include "images/RawImage.h"
 #include "ui/app/Main.h"
 #include "ui/images/AskPal.h"
-#include "ui/images/ExtractAs.h"
+#include "ui/archive/ExtractAs.h"
 #include "ui/images/ImageWindows.h"
 #include "ui/images/ImgConvert.h"
 #include "ui/images/SelectColor.h"
@@ -219,8 +219,8 @@ void ImageWindowsTest::gridSelectsByClickAndReadsOut()
 {
     Rig rig;
     rig.form().selectEntry(kPalA);
-    QVERIFY(rig.form().ActShowPalette->isEnabled());
-    rig.form().ActShowPalette->trigger();
+    QVERIFY(rig.form().action("show-palette")->isEnabled());
+    rig.form().action("show-palette")->trigger();
     const auto grids = windowsOf<TSelectColorForm>();
     QCOMPARE(grids.size(), 1);
     TSelectColorForm& grid = *grids[0];
@@ -288,8 +288,8 @@ void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
         if (c.dimensions)
             s.answers.push_back(*c.dimensions);
         rig.form().selectEntry(c.row);
-        QVERIFY(rig.form().ActShowImage->isEnabled());
-        rig.form().ActShowImage->trigger();
+        QVERIFY(rig.form().action("show-image")->isEnabled());
+        rig.form().action("show-image")->trigger();
         QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
         QVERIFY(s.messages().isEmpty());
         if (c.dimensions)
@@ -310,7 +310,7 @@ void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
 
     // The picture in its palette, zoomed with the keys within 1× … 8×.
     rig.form().selectEntry(kImage);
-    rig.form().ActShowImage->trigger();
+    rig.form().action("show-image")->trigger();
     TViewForm& view = *windowsOf<TViewForm>().at(0);
     QCOMPARE(view.picture().pixel(1, 0), qRgb(40, 80, 120));
     const std::pair<int, int> keys[] = {{Qt::Key_Plus, 2}, {Qt::Key_Minus, 1}, {Qt::Key_Minus, 1}};
@@ -342,7 +342,7 @@ void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
     // Too short to be a picture: said, and no palette asked for.
     s.calls.clear();
     rig.form().selectEntry(kTooShort);
-    rig.form().ActShowImage->trigger();
+    rig.form().action("show-image")->trigger();
     QCOMPARE(s.messages(), QStringList{QString::fromLatin1(rawimage::kFarTooShort)});
     QVERIFY(s.callsOf(Call::Dialog).empty());
 }
@@ -402,7 +402,7 @@ void ImageWindowsTest::simpleConverterWritesImageAndPalette()
     }
     // The tools menu opens it.
     s.dialogs.push_back([](QDialog& d) { return d.windowTitle() == QStringLiteral("Image Converter") ? 0 : 1; });
-    rig.form().toolAction(Tool::ImageConverter)->trigger();
+    rig.form().action("tool-image-converter")->trigger();
     QVERIFY(s.allAnswered());
 }
 
@@ -485,7 +485,7 @@ void ImageWindowsTest::extractOptionsPerKind()
         if (c.chosenTag >= 0)
             s.fileNames.push_back(out);
         rig.form().selectEntry(c.row);
-        rig.form().ActExtract->trigger();
+        rig.form().action("extract")->trigger();
         QVERIFY2(s.allAnswered(), qPrintable(QString::fromLatin1(c.name) + s.describeLeftovers()));
         QVERIFY2(s.messages().isEmpty(), qPrintable(s.messages().join(QLatin1Char('\n'))));
         QCOMPARE(items, c.items + QStringList{QStringLiteral("just save it like it is")});
@@ -513,8 +513,8 @@ void ImageWindowsTest::paletteChartFromTheDebugMenu()
     const QString chart = qstr(rig.file("chart.png"));
     s.fileNames.push_back(qstr(raw));
     s.fileNames.push_back(chart);
-    QVERIFY(rig.form().ActPaletteBmp->isEnabled());
-    rig.form().ActPaletteBmp->trigger();
+    QVERIFY(rig.form().action("palette-chart")->isEnabled());
+    rig.form().action("palette-chart")->trigger();
     QCOMPARE(s.messages(), QStringList{QStringLiteral("done")});
     const Picture written = readPicture(chart.toStdString());
     QCOMPARE(written.image, paletteChart());
@@ -524,7 +524,7 @@ void ImageWindowsTest::paletteChartFromTheDebugMenu()
     s.calls.clear();
     s.fileNames.push_back(qstr(rig.file("missing.rgb")));
     s.fileNames.push_back(qstr(rig.file("never.bmp")));
-    rig.form().ActPaletteBmp->trigger();
+    rig.form().action("palette-chart")->trigger();
     QCOMPARE(s.messages().size(), 1);
     QVERIFY(!QFileInfo::exists(qstr(rig.file("never.bmp"))));
 }
@@ -543,7 +543,7 @@ void ImageWindowsTest::screenshotsOfTheDemoArchive()
     // The title picture and the cursor take the demo palette by their link.
     for (const int row : {299, 301, 287}) {
         form.selectEntry(row);
-        form.ActShowImage->trigger();
+        form.action("show-image")->trigger();
     }
     QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
     const auto views = windowsOf<TViewForm>();
@@ -557,7 +557,7 @@ void ImageWindowsTest::screenshotsOfTheDemoArchive()
             saveScreenshot(*v, "picture-window.png");
 
     form.selectEntry(300);
-    form.ActShowPalette->trigger();
+    form.action("show-palette")->trigger();
     TSelectColorForm& grid = *windowsOf<TSelectColorForm>().at(0);
     QTest::mouseClick(grid.Grid, Qt::LeftButton, {}, QPoint(16 * 9 + 8, 16 * 4 + 8));   // the gold ramp's full colour
     QCOMPARE(grid.selected(), 73);

@@ -29,6 +29,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <map>
+
 using namespace quarvane;
 using namespace quarvane::ui;
 using namespace quarvane::ui::test;
@@ -112,6 +114,7 @@ private slots:
     void goToRefusesValuesOutsideTheList();
     void debugSequenceSwitchesOnAndOffAndRestartsOnAWrongKey();
     void extractAsksToDecompressAndProposesTheDefaultName();
+    void extractRefusesToWriteOverTheOpenArchive();
     void importReplacesThroughTheSaveLoop();
     void importOverTheOpenArchiveReopensIt();
     void saveLoopRefusesTheWorkingArchive();
@@ -160,7 +163,7 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
         QStringList{QStringLiteral("Error: Cannot open file \"%1\" : No such file or directory")
                         .arg(rig.scratch.env.workFile("missing.war"))});
     QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [Untitled]"));
-    QVERIFY(!form.ActExtract->isEnabled());
+    QVERIFY(!form.action("extract")->isEnabled());
 
     // An archive without entries: nothing selected, and neither Find nor Go to asks anything.
     rig.services.calls.clear();
@@ -168,8 +171,8 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
     form.openArchive(empty);
     QCOMPARE(form.fileList()->entryModel()->rowCount(), 0);
     QCOMPARE(form.selectedEntry(), -1);
-    form.ActFind->trigger();
-    form.ActGoTo->trigger();
+    form.action("find")->trigger();
+    form.action("go-to")->trigger();
     QVERIFY(rig.services.calls.empty());
 
     // A dropped file opens; the recent archives offer both, newest first.
@@ -212,70 +215,89 @@ void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()
 
 void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
 {
-    // The rules themselves, for every kind.
-    struct Case {
-        EntryAction action;
-        std::vector<EntryType> kinds;   // the kinds that enable it without "Enable all viewers"
-    };
-    const Case cases[] = {
-        {EntryAction::ShowPalette, {EntryType::Pal}},
-        {EntryAction::PlayWav, {EntryType::Wav}},
-        {EntryAction::PlayMidi, {EntryType::Xmi}},
-        {EntryAction::ShowTexts, {EntryType::Str}},
-        {EntryAction::ShowPud, {EntryType::Pud, EntryType::Vv4}},
-        {EntryAction::ShowGfx, {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}},
-        {EntryAction::ShowTerrain, {EntryType::Mmi, EntryType::Mmt, EntryType::Tmi}},
-    };
-    for (int k = 0; k < kEntryTypeCount; ++k) {
-        const auto kind = static_cast<EntryType>(k);
-        for (const Case& c : cases) {
-            const bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();
-            QCOMPARE(actionAllowed(c.action, {true, kind, false, false}), expected);
-            QVERIFY(actionAllowed(c.action, {true, kind, true, false}));
-            QVERIFY(!actionAllowed(c.action, {false, kind, true, true}));
-        }
-        for (EntryAction always : {EntryAction::Extract, EntryAction::Import, EntryAction::Delete,
-                 EntryAction::ShowDump, EntryAction::ShowImage})
-            QVERIFY(actionAllowed(always, {true, kind, false, false}));
-        QCOMPARE(actionAllowed(EntryAction::PlayAnim, {true, kind, false, false}), false);
-        QCOMPARE(actionAllowed(EntryAction::PlayAnim, {true, kind, false, true}), kind == EntryType::Smk);
-    }
-
-    // The window: kinds set on the open archive's entries.
     MainWindowRig rig;
     rig.start(rig.writeArchive("small.war", smallArchive()));
     TMainForm& form = *rig.form;
+
+    // The rules the registered commands carry, for every kind; and the
+    // command a double-click opens.
+    struct Case {
+        const char* id;
+        std::vector<EntryType> kinds;   // the kinds that enable it without "Enable all viewers"
+    };
+    const Case cases[] = {
+        {"show-palette", {EntryType::Pal}},
+        {"play-wav", {EntryType::Wav}},
+        {"play-midi", {EntryType::Xmi}},
+        {"show-texts", {EntryType::Str}},
+        {"show-pud", {EntryType::Pud, EntryType::Vv4}},
+        {"show-gfx", {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}},
+        {"show-terrain", {EntryType::Mmi, EntryType::Mmt, EntryType::Tmi}},
+    };
+    const std::map<EntryType, std::string> openers = {{EntryType::Pud, "show-pud"}, {EntryType::Vv4, "show-pud"},
+        {EntryType::Wav, "play-wav"}, {EntryType::Bmp, "show-image"}, {EntryType::Img, "show-image"},
+        {EntryType::Crs, "show-image"}, {EntryType::Str, "show-texts"}, {EntryType::Pal, "show-palette"},
+        {EntryType::Xmi, "play-midi"}, {EntryType::Gfx, "show-gfx"}, {EntryType::Gfu, "show-gfx"},
+        {EntryType::Gfa, "show-gfx"}, {EntryType::Gua, "show-gfx"}, {EntryType::Mmi, "show-terrain"},
+        {EntryType::Mmt, "show-terrain"}, {EntryType::Tmi, "show-terrain"}};
+    const CommandTable& table = form.commands();
+    const Command& playAnim = *table.find("play-anim");
+    for (int k = 0; k < kEntryTypeCount; ++k) {
+        const auto kind = static_cast<EntryType>(k);
+        for (const Case& c : cases) {
+            const Command& command = *table.find(c.id);
+            const bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();
+            QCOMPARE(commandEnabled(command, {true, kind, false}), expected);
+            QVERIFY(commandEnabled(command, {true, kind, true}));
+            QVERIFY(!commandEnabled(command, {false, kind, true}));
+        }
+        for (const char* always : {"extract", "import", "delete", "show-dump", "show-image"})
+            QVERIFY(commandEnabled(*table.find(always), {true, kind, false}));
+        form.settings().smkPlay.clear();
+        QCOMPARE(commandEnabled(playAnim, {true, kind, false}), false);
+        // Without a player a Smacker entry opens as a hex dump.
+        const auto opener = openers.find(kind);
+        QCOMPARE(QString::fromStdString(table.opener({true, kind, false})->id),
+            QString::fromStdString(opener == openers.end() ? "show-dump" : opener->second));
+        form.settings().smkPlay = "player";
+        QCOMPARE(commandEnabled(playAnim, {true, kind, false}), kind == EntryType::Smk);
+        if (kind == EntryType::Smk)
+            QCOMPARE(QString::fromStdString(table.opener({true, kind, false})->id), QStringLiteral("play-anim"));
+    }
+    form.settings().smkPlay.clear();
+
+    // The window: kinds set on the open archive's entries.
     auto& entries = form.archive().entries();
     entries[0].kind = EntryType::Wav;
     entries[1].kind = EntryType::Smk;
     entries[2].kind = EntryType::Pal;
 
     form.selectEntry(0);
-    QVERIFY(form.ActPlayWav->isEnabled());
-    QVERIFY(!form.ActPlayAnim->isEnabled());
-    QVERIFY(form.ActExtract->isEnabled() && form.ActImport->isEnabled() && form.ActDelete->isEnabled());
-    QVERIFY(form.ActShowDump->isEnabled());
+    QVERIFY(form.action("play-wav")->isEnabled());
+    QVERIFY(!form.action("play-anim")->isEnabled());
+    QVERIFY(form.action("extract")->isEnabled() && form.action("import")->isEnabled() && form.action("delete")->isEnabled());
+    QVERIFY(form.action("show-dump")->isEnabled());
 
     form.selectEntry(1);
-    QVERIFY2(!form.ActPlayAnim->isEnabled(), "no SmackPlay program set");
-    QVERIFY(!form.ActPlayWav->isEnabled());
+    QVERIFY2(!form.action("play-anim")->isEnabled(), "no SmackPlay program set");
+    QVERIFY(!form.action("play-wav")->isEnabled());
 
     // Enable all viewers counts only in debug mode.
-    form.ActEnableAll->setChecked(true);
-    QVERIFY(!form.ActPlayAnim->isEnabled());
+    form.action("enable-all-viewers")->setChecked(true);
+    QVERIFY(!form.action("play-anim")->isEnabled());
     typeKeys(form, "kwyrz");
     QVERIFY(form.debugMode());
     form.selectEntry(1);
-    QVERIFY(form.ActPlayAnim->isEnabled());
-    QVERIFY(form.ActPlayWav->isEnabled());
+    QVERIFY(form.action("play-anim")->isEnabled());
+    QVERIFY(form.action("play-wav")->isEnabled());
     // Every viewer has its window now, so all of them are on.
-    QVERIFY(form.ActShowPud->isEnabled() && form.ActShowGfx->isEnabled() && form.ActShowTerrain->isEnabled());
+    QVERIFY(form.action("show-pud")->isEnabled() && form.action("show-gfx")->isEnabled() && form.action("show-terrain")->isEnabled());
 
     // Without a selection the Edit menu and its actions are off.
     form.selectEntry(-1);
-    QVERIFY(!form.ActExtract->isEnabled());
-    QVERIFY(!form.ActFind->isEnabled());
-    QVERIFY(!form.ActGoTo->isEnabled());
+    QVERIFY(!form.action("extract")->isEnabled());
+    QVERIFY(!form.action("find")->isEnabled());
+    QVERIFY(!form.action("go-to")->isEnabled());
 }
 
 void MainWindowTest::findWrapsWithAQuestionAndReportsNoMatches()
@@ -284,17 +306,17 @@ void MainWindowTest::findWrapsWithAQuestionAndReportsNoMatches()
     rig.start(rig.writeArchive("small.war", smallArchive()));
     TMainForm& form = *rig.form;
     ScriptedServices& s = rig.services;
-    QVERIFY(!form.ActFindNext->isEnabled());
+    QVERIFY(!form.action("find-next")->isEnabled());
 
     // From the last row downwards the bottom is reached at once.
     form.selectEntry(3);
     s.finds.push_back(FindRequest{QStringLiteral("pud"), false, true});
     s.answers.push_back(Answer::Yes);
-    form.ActFind->trigger();
+    form.action("find")->trigger();
     QCOMPARE(s.calls.at(1).kind, Call::Question);
     QCOMPARE(s.calls.at(1).text, QStringLiteral("Bottom of list reached. Continue search from top ?"));
     QCOMPARE(form.selectedEntry(), 0);
-    QVERIFY(form.ActFindNext->isEnabled());
+    QVERIFY(form.action("find-next")->isEnabled());
 
     // Upwards from row 0 the top is reached at once; No stops there.
     s.calls.clear();
@@ -314,12 +336,12 @@ void MainWindowTest::findWrapsWithAQuestionAndReportsNoMatches()
     // Find Next repeats the last search from the selection.
     s.calls.clear();
     s.answers.push_back(Answer::Yes);
-    form.ActFindNext->trigger();
+    form.action("find-next")->trigger();
     QCOMPARE(s.messages(), QStringList{QStringLiteral("No matches found.")});
 
     // An empty search text switches Find Next off.
     form.findFrom(FindRequest{});
-    QVERIFY(!form.ActFindNext->isEnabled());
+    QVERIFY(!form.action("find-next")->isEnabled());
     QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
 }
 
@@ -341,7 +363,7 @@ void MainWindowTest::goToRefusesValuesOutsideTheList()
         d.BtOk->click();
         return d.result();
     });
-    form.ActGoTo->trigger();
+    form.action("go-to")->trigger();
     QCOMPARE(rig.services.callsOf(Call::Dialog).at(0).text, QStringLiteral("Go to entry"));
     QCOMPARE(preset, QStringLiteral("2"));
     QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Enter a value from 0 to 3.")});
@@ -385,7 +407,7 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
 
     s.answers.push_back(Answer::Yes);
     s.fileNames.push_back(target);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.calls.at(0).text, QStringLiteral("File is compressed. Decompress before saving ?"));
     const FileRequest request = s.calls.at(1).file;
     QCOMPARE(request.title, QStringLiteral("Save File as"));
@@ -399,7 +421,7 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
     s.calls.clear();
     s.answers.push_back(Answer::No);
     s.fileNames.push_back(target);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(qt::readFile(target.toStdString()).size(),
         static_cast<std::size_t>(form.archive().entries()[0].storedSize - 4));
 
@@ -408,18 +430,40 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
     s.calls.clear();
     form.selectEntry(1);
     s.fileNames.push_back(std::nullopt);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.calls.size(), std::size_t{1});
     QCOMPARE(s.calls[0].file.filter, QStringLiteral("All files (*.*)|*.*"));
     QCOMPARE(s.calls[0].file.preset, QDir(rig.scratch.dir.path().c_str()).filePath(QStringLiteral("1")));
 
     s.calls.clear();
-    form.ActDecompAlways->trigger();
+    form.action("decompress-always")->trigger();
     form.selectEntry(0);
     s.fileNames.push_back(target);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.calls.size(), std::size_t{1});
     QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
+    QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
+}
+
+void MainWindowTest::extractRefusesToWriteOverTheOpenArchive()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("x.war", extractArchive());
+    rig.start(path);
+    const Bytes before = qt::readFile(path.toStdString());
+    ScriptedServices& s = rig.services;
+    rig.form->selectEntry(1);
+    // The archive under its own name and through a second path to it.
+    const QString secondPath = QDir(rig.scratch.dir.path().c_str()).filePath(QStringLiteral("./x.war"));
+    for (const QString& target : {path, secondPath}) {
+        s.calls.clear();
+        s.fileNames.push_back(target);
+        rig.form->action("extract")->trigger();
+        QCOMPARE(s.callsOf(Call::Message).size(), std::size_t{1});
+        QCOMPARE(s.callsOf(Call::Message).at(0).text, openArchiveRefusal(target));
+        QCOMPARE(qt::readFile(path.toStdString()), before);
+        QCOMPARE(rig.form->archive().entries().size(), std::size_t{2});
+    }
     QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
 }
 
@@ -439,7 +483,7 @@ void MainWindowTest::importReplacesThroughTheSaveLoop()
         return importWith(source, &TImportForm::RbReplace)(d);
     });
     rig.services.fileNames.push_back(target);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
 
     QCOMPARE(caption, QStringLiteral("Replace file #2 ($2)"));
     const Call save = rig.services.callsOf(Call::SaveFile).at(0);
@@ -455,7 +499,7 @@ void MainWindowTest::importReplacesThroughTheSaveLoop()
     // A missing file: the message, and no save dialog.
     rig.services.calls.clear();
     rig.services.dialogs.push_back(importWith(QStringLiteral("/no/such/file"), &TImportForm::RbReplace));
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("File not found: /no/such/file")});
     QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
 }
@@ -468,7 +512,7 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
 
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(path);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 11);
     QCOMPARE(form.fileList()->entryModel()->rowTexts(2).at(3), QStringLiteral("      11"));
     QCOMPARE(form.selectedEntry(), 2);
@@ -476,7 +520,7 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     // Fast Import writes in place when the content fits the entry's room.
     qt::writeFile(source.toStdString(), qt::bytesOf("short"));
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace, true));
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 5);
     QCOMPARE(entryContent(path, 2), qt::bytesOf("short"));
     QCOMPARE(form.statusText(), QStringLiteral("Entry #2 written into %1").arg(path));
@@ -487,7 +531,7 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     qt::writeFile(source.toStdString(), qt::bytesOf("through the link"));
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(link);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(form.archive().entries()[2].unpackedSize, 16);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(form.statusText(), QStringLiteral("Archive saved as %1").arg(link));
@@ -500,7 +544,7 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
         result = importWith(source, &TImportForm::RbReplace, true)(d);
         return int(QDialog::Rejected);
     });
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(rig.services.messages().last(),
         QStringLiteral("Entry in \"%1\" is too small for direct save. Do a regular import (uncompressed), "
@@ -520,7 +564,7 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(working);
     rig.services.fileNames.push_back(target);
-    rig.form->ActImport->trigger();
+    rig.form->action("import")->trigger();
     QCOMPARE(rig.services.messages(),
         QStringList{QStringLiteral("Please select another filename. \"%1\" is used by the editor.").arg(working)});
     QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t{2});
@@ -529,7 +573,7 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
     // Cancelling the save dialog keeps the rebuilt archive in the working file.
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
     rig.services.fileNames.push_back(std::nullopt);
-    rig.form->ActImport->trigger();
+    rig.form->action("import")->trigger();
     QVERIFY(QFileInfo::exists(working));
 
     // That working file opened as the archive: an import or a delete would
@@ -538,7 +582,7 @@ void MainWindowTest::saveLoopRefusesTheWorkingArchive()
     const Bytes kept = qt::readFile(working.toStdString());
     rig.services.calls.clear();
     rig.services.answers.push_back(Answer::Yes);
-    rig.form->ActDelete->trigger();
+    rig.form->action("delete")->trigger();
     QCOMPARE(rig.services.messages(),
         QStringList{QStringLiteral("The open archive is the working file \"%1\" that import and delete write their "
                                    "result to. Copy it to another name and open the copy.").arg(working)});
@@ -556,7 +600,7 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     // Insert after #2: the question names #3 as the first to move; No does nothing.
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.answers.push_back(Answer::No);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, TImportForm::insertWarning(2, false, 4));
     QVERIFY(TImportForm::insertWarning(2, false, 4).contains(QStringLiteral("#3")));
     QVERIFY(rig.services.callsOf(Call::SaveFile).empty());
@@ -565,7 +609,7 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.answers.push_back(Answer::Yes);
     rig.services.fileNames.push_back(path);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(form.archive().entries().size(), std::size_t{5});
     QCOMPARE(entryContent(path, 3), qt::bytesOf("inserted"));
 
@@ -574,7 +618,7 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     form.selectEntry(3);
     rig.services.answers.push_back(Answer::Yes);
     rig.services.fileNames.push_back(path);
-    form.ActDelete->trigger();
+    form.action("delete")->trigger();
     const Call question = rig.services.callsOf(Call::Question).at(0);
     QCOMPARE(question.text, QStringLiteral("Really delete selected file ?"));
     QCOMPARE(question.detail, TImportForm::deleteWarning(3, 5));
@@ -590,13 +634,13 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     form.selectEntry(3);
     rig.services.dialogs.push_back(importWith(source, &TImportForm::RbAfter));
     rig.services.fileNames.push_back(path);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QVERIFY(rig.services.callsOf(Call::Question).empty());
     QCOMPARE(entryContent(path, 4), qt::bytesOf("inserted"));
     form.selectEntry(4);
     rig.services.answers.push_back(Answer::Yes);
     rig.services.fileNames.push_back(path);
-    form.ActDelete->trigger();
+    form.action("delete")->trigger();
     QCOMPARE(rig.services.callsOf(Call::Question).at(0).detail, QString());
     QCOMPARE(form.archive().entries().size(), std::size_t{4});
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
@@ -629,17 +673,17 @@ void MainWindowTest::playingHandsTheExtractedFileToThePlayers()
     // The Smacker player: program and options from the settings, given as
     // an argument list; a start failure in the player's words.
     const QString player = qstr(rig.scratch.dir.file("no-such-dir/smackplay"));
-    form.ActPaths->setEnabled(true);
+    form.action("utility-paths")->setEnabled(true);
     s.dialogs.push_back([&](QDialog& d) {
         static_cast<TPathsForm&>(d).EdSmk->setText(player);
         d.accept();
         return int(QDialog::Accepted);
     });
-    form.ActPaths->trigger();
+    form.action("utility-paths")->trigger();
     QCOMPARE(QString::fromStdString(form.settings().smkPlay), player);
     form.archive().entries()[0].kind = EntryType::Smk;
     form.selectEntry(0);
-    QVERIFY(form.ActPlayAnim->isEnabled());
+    QVERIFY(form.action("play-anim")->isEnabled());
     s.startSucceeds = false;
     QTest::keyClick(form.fileList(), Qt::Key_Space);
     const Call start = s.callsOf(Call::Start).at(0);
@@ -693,7 +737,7 @@ void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
     const QString title = form.windowTitle();
     rig.services.calls.clear();
     rig.services.fileNames.push_back(path);
-    form.ActLoadKnw->trigger();
+    form.action("load-knowledge-base")->trigger();
     QCOMPARE(rig.services.calls.at(0).file.filter, QStringLiteral("Knowledge Base (*.knw)|*.knw|All files (*.*)|*.*"));
     QCOMPARE(rig.services.messages(),
         QStringList{QStringLiteral("Error reading file \"%1\" : This is not a knowledge base.\n"
@@ -716,7 +760,7 @@ void MainWindowTest::statsFileFromTheDebugMenu()
     rig.services.calls.clear();
     rig.services.fileNames.push_back(qstr(target));
     rig.services.answers.push_back(Answer::Yes);
-    form.ActStats->trigger();
+    form.action("archive-stats-debug")->trigger();
     QCOMPARE(rig.services.callsOf(Call::Question).at(0).text, QStringLiteral("Detailed?"));
     QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("done")});
     const Bytes text = qt::readFile(target);
@@ -732,12 +776,12 @@ void MainWindowTest::helpOpensAtTheTopicOfWhereF1WasPressed()
     MainWindowRig rig;
     rig.start(rig.writeArchive("small.war", smallArchive()));
     TMainForm& form = *rig.form;
-    form.ActHelpTopics->trigger();
+    form.action("help-topics")->trigger();
     rig.services.dialogs.push_back([](QDialog& d) {
         QTest::keyClick(&d, Qt::Key_F1);
         return int(QDialog::Rejected);
     });
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QTest::keyClick(form.menuBar()->actions().at(0)->menu(), Qt::Key_F1);
     const auto help = rig.services.callsOf(Call::Help);
     QCOMPARE(help.size(), std::size_t{3});
@@ -806,7 +850,7 @@ void MainWindowTest::inputDuringARebuildReachesOnlyCancel()
         return dialog.result();
     });
     rig.services.fileNames.push_back(std::nullopt);
-    form.ActImport->trigger();
+    form.action("import")->trigger();
     QCOMPARE(heldBack, 1);   // the clicks came while the rebuild ran
     QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t{1});
     QVERIFY(form.isVisible());
@@ -853,8 +897,8 @@ void MainWindowTest::settingsAndWorkingFilesAtExit()
     rig.writeSettings("; mine\n[Options]\nDecompAlways=1\n");
     const QString path = rig.writeArchive("small.war", smallArchive());
     rig.start(path);
-    QVERIFY(rig.form->ActDecompAlways->isChecked());
-    rig.form->ActAutoloadKnw->trigger();
+    QVERIFY(rig.form->action("decompress-always")->isChecked());
+    rig.form->action("autoload-knowledge-base")->trigger();
     rig.form->setGeometry(30, 40, 700, 500);
     const QString temp = rig.scratch.env.workFile(workfile::kTemp);
     qt::writeFile(temp.toStdString(), qt::bytesOf("t"));
@@ -900,7 +944,7 @@ void MainWindowTest::screenshotOfTheMainWindow()
     for (const int row : {0, 3, 4, 5, 10})
         QVERIFY2(!model->rowTexts(row).at(5).startsWith(QStringLiteral("guess:")),
             qPrintable(QStringLiteral("row %1 is not named").arg(row)));
-    QVERIFY(form.ActShowPalette->isEnabled());
+    QVERIFY(form.action("show-palette")->isEnabled());
 
     const QImage shot = form.grab().toImage();
     QCOMPARE(shot.size(), QSize(1000, 560));

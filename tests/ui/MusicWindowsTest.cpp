@@ -14,7 +14,7 @@
 #include "ui/app/Main.h"
 #include "ui/app/Paths.h"
 #include "ui/archive/FileListView.h"
-#include "ui/images/ExtractAs.h"
+#include "ui/archive/ExtractAs.h"
 #include "ui/music/MusicConvert.h"
 
 #include <QAction>
@@ -83,9 +83,9 @@ bool haveSoundFont()
 QString buttons(const TMainForm& form)
 {
     QString s;
-    s += form.ActMidiPlay->isEnabled() ? QLatin1Char('P') : QLatin1Char('.');
-    s += form.ActMidiPause->isEnabled() ? QLatin1Char('H') : QLatin1Char('.');
-    s += form.ActMidiStop->isEnabled() ? QLatin1Char('S') : QLatin1Char('.');
+    s += form.action("midi-play")->isEnabled() ? QLatin1Char('P') : QLatin1Char('.');
+    s += form.action("midi-pause")->isEnabled() ? QLatin1Char('H') : QLatin1Char('.');
+    s += form.action("midi-stop")->isEnabled() ? QLatin1Char('S') : QLatin1Char('.');
     return s;
 }
 
@@ -119,8 +119,8 @@ void MusicWindowsTest::playerButtonsFollowThePlayerStates()
 
     // The compressed tune: decoded, converted to the working file, playing.
     form.selectEntry(1);
-    QVERIFY(form.ActPlayMidi->isEnabled());
-    form.ActPlayMidi->trigger();
+    QVERIFY(form.action("play-midi")->isEnabled());
+    form.action("play-midi")->trigger();
     QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
     const Bytes converted = qt::readFile(rig.scratch.env.workFile(workfile::kMidi).toStdString());
     QCOMPARE(converted, music::convertXmiEntryToMidi(chordXmi()));
@@ -134,16 +134,16 @@ void MusicWindowsTest::playerButtonsFollowThePlayerStates()
     };
     const Step steps[] = {
         {nullptr, ".HS", false},              // just started
-        {form.ActMidiPause, ".HS", true},     // paused
-        {form.ActMidiPause, ".HS", false},    // a second pause resumes
-        {form.ActMidiStop, "P..", false},     // stopped and rewound
-        {form.ActMidiPlay, ".HS", false},     // playing from the start
+        {form.action("midi-pause"), ".HS", true},     // paused
+        {form.action("midi-pause"), ".HS", false},    // a second pause resumes
+        {form.action("midi-stop"), "P..", false},     // stopped and rewound
+        {form.action("midi-play"), ".HS", false},     // playing from the start
     };
     for (const Step& step : steps) {
         if (step.press)
             step.press->trigger();
         QCOMPARE(buttons(form), QString::fromLatin1(step.expected));
-        QCOMPARE(form.ActMidiPause->isChecked(), step.pausePressed);
+        QCOMPARE(form.action("midi-pause")->isChecked(), step.pausePressed);
     }
     // The end of the music comes from the player's thread and leaves only
     // play enabled.
@@ -153,7 +153,7 @@ void MusicWindowsTest::playerButtonsFollowThePlayerStates()
 
     // Enter on another entry while one plays starts that one; closing the
     // window while it plays closes the player.
-    form.ActMidiPlay->trigger();
+    form.action("midi-play")->trigger();
     form.selectEntry(0);
     QTest::keyClick(form.fileList(), Qt::Key_Return);
     QCOMPARE(buttons(form), QStringLiteral(".HS"));
@@ -174,16 +174,16 @@ void MusicWindowsTest::playerFailuresAreShownAndNothingHangs()
     // No sound device: the player's message; the music stays loaded, so
     // play can be tried again.
     form.selectEntry(0);
-    form.ActPlayMidi->trigger();
+    form.action("play-midi")->trigger();
     QCOMPARE(rig.services.messages(), QStringList{QString::fromLatin1(music::kNoSoundDevice)});
     QCOMPARE(buttons(form), QStringLiteral("P.."));
-    form.ActMidiPlay->trigger();
+    form.action("midi-play")->trigger();
     QCOMPARE(rig.services.messages().size(), 2);
     rig.services.calls.clear();
 
     // A broken tune: the conversion's message, and nothing to play.
     form.selectEntry(2);
-    form.ActPlayMidi->trigger();
+    form.action("play-midi")->trigger();
     const QStringList messages = rig.services.messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].startsWith(QString::fromLatin1(music::kXmiConvertFailed)), qPrintable(messages[0]));
@@ -205,7 +205,7 @@ void MusicWindowsTest::soundFontSettingIsShownStoredAndUsed()
 
     // The player takes the soundfont of the settings.
     form.selectEntry(0);
-    form.ActPlayMidi->trigger();
+    form.action("play-midi")->trigger();
     QCOMPARE(s.messages(), QStringList{QString::fromStdString(format(music::kSoundFontFailed, inQuotes(font).c_str()))});
     s.calls.clear();
 
@@ -220,7 +220,7 @@ void MusicWindowsTest::soundFontSettingIsShownStoredAndUsed()
         paths.BtSoundFontBrowse->click();
         return int(QDialog::Rejected);
     });
-    form.ActPaths->trigger();
+    form.action("utility-paths")->trigger();
     QCOMPARE(shown, QString::fromStdString(font));
     QCOMPARE(s.callsOf(Call::OpenFile).at(0).text, QStringLiteral("Please locate a General MIDI soundfont"));
     // Cancel discards the chosen file.
@@ -230,9 +230,9 @@ void MusicWindowsTest::soundFontSettingIsShownStoredAndUsed()
         static_cast<TPathsForm&>(d).EdSoundFont->clear();
         return int(QDialog::Accepted);
     });
-    form.ActPaths->trigger();
+    form.action("utility-paths")->trigger();
     QCOMPARE(form.settings().soundFont, std::string());
-    form.ActPlayMidi->trigger();
+    form.action("play-midi")->trigger();
     QVERIFY2(s.messages().isEmpty(), qPrintable(s.messages().join(QLatin1Char('\n'))));
     QCOMPARE(buttons(form), QStringLiteral(".HS"));
 
@@ -266,7 +266,7 @@ void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenItem()
     form.selectEntry(1);
     s.dialogs.push_back(choose(1));
     s.fileNames.push_back(mid);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.callsOf(Call::SaveFile).size(), std::size_t{1});
     const FileRequest request = s.callsOf(Call::SaveFile)[0].file;
     QCOMPARE(request.filter, QStringLiteral("Window Midi files (*.mid)|*.mid|All files (*.*)|*.*"));
@@ -277,7 +277,7 @@ void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenItem()
     // Saved as it is: decoded as the options' box says.
     s.dialogs.push_back(choose(0));
     s.fileNames.push_back(xmi);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.callsOf(Call::SaveFile).at(0).file.filter, QStringLiteral("XMI Midi files (*.xmi)|*.xmi|All files (*.*)|*.*"));
     QCOMPARE(qt::readFile(xmi.toStdString()), chordXmi());
     s.calls.clear();
@@ -287,7 +287,7 @@ void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenItem()
     form.selectEntry(2);
     s.dialogs.push_back(choose(1));
     s.fileNames.push_back(brokenMid);
-    form.ActExtract->trigger();
+    form.action("extract")->trigger();
     QCOMPARE(s.messages().size(), 1);
     QVERIFY(s.messages()[0].startsWith(QString::fromLatin1(music::kXmiConvertFailed)));
     QVERIFY(!QFileInfo::exists(brokenMid));
@@ -307,7 +307,7 @@ void MusicWindowsTest::converterWindowConvertsBothWaysWithItsMessages()
     const std::string notMidi = rig.scratch.dir.file("notes.txt");
     qt::writeFile(notMidi, qt::bytesOf("not music at all"));
 
-    QAction* tool = form.toolAction(Tool::MusicConverter);
+    QAction* tool = form.action("tool-music-converter");
     QVERIFY(tool->isEnabled());
     QString caption;
     QStringList results;

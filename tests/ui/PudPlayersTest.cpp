@@ -5,7 +5,7 @@
 #include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 #include "ui/app/Application.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/maps/PudPlayers.h"
 
 #include <QComboBox>
@@ -293,7 +293,7 @@ void PudPlayersTest::aiEditorOpensTheDialog()
 {
     MainWindowRig rig;
     rig.start();
-    QVERIFY(rig.form->actions().hasPudPlayersDialog());
+    QVERIFY(rig.form->commands().has(kPudPlayersCommand));
     QString caption;
     QWidget* parent = nullptr;
     rig.services.dialogs.push_back([&](QDialog& d) {
@@ -302,7 +302,7 @@ void PudPlayersTest::aiEditorOpensTheDialog()
         return int(QDialog::Rejected);
     });
     QWidget owner;
-    rig.form->actions().openPudPlayersDialog(&owner);
+    rig.form->commands().run(kPudPlayersCommand, &owner);
     QCOMPARE(caption, QStringLiteral("Set PUD Player properties"));
     QCOMPARE(parent, &owner);
     QVERIFY(rig.services.allAnswered());

@@ -59,7 +59,7 @@ Shown showExternal(MainWindowRig& rig, const Bytes& pud, const std::function<voi
             look(form, shown);
         return int(QDialog::Rejected);
     });
-    rig.form->toolAction(Tool::ExternalPud)->trigger();
+    rig.form->action("tool-external-pud")->trigger();
     return shown;
 }
 
@@ -210,7 +210,7 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
     rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
     TMainForm& form = *rig.form;
     form.selectEntry(demo::kKingdomsMapEntry);
-    QVERIFY(form.ActShowPud->isEnabled());
+    QVERIFY(form.action("show-pud")->isEnabled());
     QString title;
     QString clicked;
     bool miniShown = false;
@@ -248,7 +248,7 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
         shot.save(folder + QStringLiteral("/pud-preview.png"));
         return int(QDialog::Rejected);
     });
-    form.ActShowPud->trigger();
+    form.action("show-pud")->trigger();
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
     QVERIFY2(title.startsWith(QStringLiteral("PUD file #220 ($dc) - 64 x 64, ")), qPrintable(title));
     QVERIFY(!clicked.isEmpty());

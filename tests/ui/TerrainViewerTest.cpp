@@ -370,12 +370,12 @@ void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
     entry.mapTilesEntry = 4;
     entry.tileInfoEntry = 5;
     form.selectEntry(kForestTiles);
-    QVERIFY(form.ActShowTerrain->isEnabled());
+    QVERIFY(form.action("show-terrain")->isEnabled());
 
     // Not the loaded archive, and the main archive named does not exist.
     form.settings().useLoadedMaindat = false;
     form.settings().maindatwar = rig.scratch.dir.file("maindat.war");
-    form.ActShowTerrain->trigger();
+    form.action("show-terrain")->trigger();
     QCOMPARE(rig.services.messages(),
         QStringList{qstr("File \"" + form.settings().maindatwar +
                          "\" doesn't exist.\rMake sure you have entered a valid path in menu Options/Utility paths.")});
@@ -412,7 +412,7 @@ void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()
         shot = viewer.grab().toImage();
         return int(QDialog::Rejected);
     });
-    form.ActShowTerrain->trigger();
+    form.action("show-terrain")->trigger();
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
     QCOMPARE(caption, QStringLiteral("Terrain Tiles (entries #3,#4,#5)"));
     QSet<QRgb> colours;

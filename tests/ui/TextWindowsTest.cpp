@@ -93,7 +93,7 @@ void TextWindowsTest::editorWritesIntoTheArchiveAndItReopens()
     TMainForm& form = *rig.form;
     form.archive().entries()[1].kind = EntryType::Str;
     form.selectEntry(1);
-    QVERIFY(form.ActShowTexts->isEnabled());
+    QVERIFY(form.action("show-texts")->isEnabled());
 
     QString caption;
     QStringList rows;
@@ -110,7 +110,7 @@ void TextWindowsTest::editorWritesIntoTheArchiveAndItReopens()
     });
     rig.services.dialogs.push_back([](QDialog&) { return static_cast<int>(TSaveTextForm::ReplaceEntry); });
     rig.services.fileNames.push_back(path);   // the save loop: over the open archive
-    form.ActShowTexts->trigger();
+    form.action("show-texts")->trigger();
 
     QCOMPARE(caption, QStringLiteral("Texts in file #1 ($1)"));
     QCOMPARE(rows, (QStringList{"1: First", "2: Twolines<LF>\u00E9<200>", "3: Third"}));

@@ -100,8 +100,8 @@ void ViewGfxTest::showGraphicsOpensTheViewerOnTheEntry()
     footman.kind = EntryType::Gfx;
     footman.paletteEntry = demo::kPaletteEntry;
     form.selectEntry(demo::kFootmanEntry);
-    QVERIFY(form.ActShowGfx->isEnabled());
-    form.ActShowGfx->trigger();
+    QVERIFY(form.action("show-gfx")->isEnabled());
+    form.action("show-gfx")->trigger();
     QVERIFY2(rig.services.calls.empty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
 
     auto* viewer = form.findChild<TViewGfxForm*>();

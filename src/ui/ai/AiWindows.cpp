@@ -5,7 +5,7 @@
 #include "base/ShippedFiles.h"
 #include "ui/ai/AIEd.h"
 #include "ui/common/Ed278ESave.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 
 #include <QDir>
@@ -14,9 +14,10 @@
 
 namespace quarvane::ui {
 
-void registerAiWindows(ActionTable& table, Workspace& workspace)
+void registerAiWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add(Tool::AiEditor, [&table, &ws = workspace] {
+    table.add({.id = "tool-ai-editor", .text = "&AI Editor", .menu = CommandMenu::Tools, .order = 7,
+        .run = [&table, &ws = workspace](QWidget*) {
         // The definitions ship with the program; the user's own copy comes
         // first, and the editor's settings go into that copy, made on the
         // first write, never into the shipped file.
@@ -34,10 +35,10 @@ void registerAiWindows(ActionTable& table, Workspace& workspace)
         // Until the editor remembers a maindat.war of its own, the direct
         // dialog offers the open archive.
         form->DirectForm->EdMaindat->setText(QString::fromStdString(ws.archive().path()));
-        if (table.hasPudPlayersDialog())
-            form->setPudPlayersDialog([&table](QWidget* parent) { table.openPudPlayersDialog(parent); });
+        if (table.has(kPudPlayersCommand))
+            form->setPudPlayersDialog([&table](QWidget* parent) { table.run(kPudPlayersCommand, parent); });
         ws.services().exec(*form);
-    });
+    }});
 }
 
 } // namespace quarvane::ui

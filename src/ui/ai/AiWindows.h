@@ -3,9 +3,9 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerAiWindows(ActionTable& table, Workspace& workspace);
+void registerAiWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

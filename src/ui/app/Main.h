@@ -1,25 +1,28 @@
 // The program's workspace: menus, toolbar, the list of the open archive's
-// entries and a status bar. It opens archives, enables the actions that fit
-// the selected entry and runs them through the action table that the
-// windows of every subsystem register into, finds and goes to entries, and
-// switches the hidden debug mode. It owns the one open archive; the
-// settings (SettingsStore) are read at creation and written back when it is
-// destroyed, and the status bar and progress window are a StatusPanel.
+// entries and a status bar. The menus and the toolbar are built from the
+// command table that the windows of every subsystem register into (the
+// main window's own commands — opening, finding, the options, help — join
+// the same table); the window enables what fits the selected entry, runs
+// the command a double-click opens, finds and goes to entries, and switches
+// the hidden debug mode. The session (the open archive, the settings, the
+// working files) is its own object; the status bar and progress window are
+// a StatusPanel.
 #pragma once
 
 #include "archive/KnowledgeBase.h"
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
 #include "base/Status.h"
-#include "ui/app/SettingsStore.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Environment.h"
 #include "ui/common/Services.h"
+#include "ui/common/Session.h"
 #include "ui/common/Workspace.h"
 
 #include <QMainWindow>
 
 #include <map>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -44,11 +47,11 @@ public:
     // Bounds and state of a window that has no saved placement.
     static constexpr WindowPlacement kDesignPlacement{120, 90, 980, 640, WindowState::Normal};
 
-    // Reads the settings from env.settingsFile and registers the windows of
+    // Reads the settings from env.settingsFile and registers the commands of
     // every subsystem; nothing is opened yet.
     TMainForm(UiServices& services, const Environment& env, QWidget* parent = nullptr);
-    // Writes the settings back and removes the working files unless debug
-    // mode is on (then the working folder stays for a look).
+    // Records the placement; the session then writes the settings back and
+    // removes the working files.
     ~TMainForm() override;
 
     // An archive to open as soon as the window is first shown.
@@ -63,81 +66,48 @@ public:
 
     // Workspace: what the windows of the subsystems get.
     QWidget* window() override { return this; }
-    UiServices& services() override { return mServices; }
-    const Environment& environment() const override { return mEnv; }
-    Settings& settings() override { return mStore.settings(); }
-    WarArchive& archive() override { return mArchive; }
+    Session& session() override { return mSession; }
+    const Session& session() const override { return mSession; }
     StatusSink& status() override;
-    bool debugMode() const override { return mDebugMode; }
-    QAction* midiButton(MidiButton which) override;
-    QString extractToTemp(const TWarEntry& entry, bool decode) override;
-    bool askDecompress(const TWarEntry& entry, const char* question) override;
+    QAction* commandAction(const std::string& id) override;
+    void refreshCommands() override { updateActions(); }
     void reopenAfterChange(bool replaced) override;
-    void showError(const std::exception& e) override;
     void confirm(const QString& text) override;
 
-    const Settings& settings() const { return mStore.settings(); }
+    const Settings& settings() const { return mSession.settings(); }
+    using Workspace::settings;
     TFileList* fileList() const { return FileList; }
     int selectedEntry() const;
     void selectEntry(int row);
-    QAction* entryAction(EntryAction action) const;
-    // The Tools menu's item of a tool.
-    QAction* toolAction(Tool tool) const;
-    const ActionTable& actions() const { return mActions; }
+    // The action of a command, the main window's own or a registered one
+    // ("open", "find", "extract", "show-gfx", "tool-ai-editor" …); throws
+    // std::out_of_range for an unknown id.
+    QAction* action(const std::string& id) const;
+    const CommandTable& commands() const { return mCommands; }
     QMenu* sectionMenu() const { return MenuSelectKnw; }
     QMenu* debugMenu() const { return MenuDebug; }
     QMenu* recentMenu() const { return MenuRecent; }
     QString statusText() const;
     StatusPanel& statusPanel() const { return *mStatus; }
 
-    // Menu and toolbar actions, public so tests can trigger them.
-    QAction* ActOpen;
-    QAction* ActLoadKnw;
-    QAction* ActExit;
-    QAction* ActExtract;
-    QAction* ActImport;
-    QAction* ActDelete;
-    QAction* ActFind;
-    QAction* ActFindNext;
-    QAction* ActGoTo;
-    QAction* ActShowDump;
-    QAction* ActShowImage;
-    QAction* ActShowPalette;
-    QAction* ActPlayWav;
-    QAction* ActPlayMidi;
-    QAction* ActShowTexts;
-    QAction* ActPlayAnim;
-    QAction* ActShowPud;
-    QAction* ActShowGfx;
-    QAction* ActShowTerrain;
-    QAction* ActDecompAlways;
-    QAction* ActAutoloadKnw;
-    QAction* ActAskForPal;
-    QAction* ActPaths;
-    QAction* ActHelpTopics;
-    QAction* ActAbout;
-    QAction* ActEnableAll;
-    QAction* ActStats;
-    QAction* ActPaletteBmp;
-    QAction* ActMidiPlay;
-    QAction* ActMidiPause;
-    QAction* ActMidiStop;
-
     // The window's Find and Find Next, also without the dialog.
     void findFrom(const FindRequest& request);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closes the tool windows first; one that keeps unsaved work open (its
+    // user chose to stay) keeps the program open too.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void registerOwnCommands();
     void createActions();
     void createMenus();
     void createToolBar();
-    void removeWorkingFiles();
+    void addCommands(QMenu* menu, CommandMenu which);
 
     void updateTitle();
     void updateActions();
@@ -154,24 +124,18 @@ private:
     // Loads file with section (empty: the archive's own) over the entries;
     // false when it failed, and then nothing changed.
     bool applyKnowledgeBase(const std::string& file, const std::string& section);
-    void runEntryAction(EntryAction action);
+    void runEntryCommand(const Command& command);
     void findClicked();
     void findNextClicked();
     void goToClicked();
     void pathsClicked();
-    void helpClicked();
-    void aboutClicked();
-    void statsClicked();
     void dispatchSelected();
 
     const TWarEntry* selected() const;
+    CommandState commandState() const;
 
-    UiServices& mServices;
-    Environment mEnv;
-    SettingsStore mStore;
-    WarArchive mArchive;
-    ActionTable mActions;
-    bool mDebugMode = false;
+    Session mSession;
+    CommandTable mCommands;
     int mDebugCount = 0;
     bool mTitleShowsKnowledgeBase = false;
     FindRequest mLastFind;   // Find Next repeats it while its text is not empty
@@ -193,8 +157,7 @@ private:
     QMenu* MenuDebug;
     QActionGroup* mSectionGroup;
     QToolBar* mToolBar;
-    std::map<EntryAction, QAction*> mEntryActions;
-    std::map<Tool, QAction*> mToolActions;
+    std::map<std::string, QAction*> mActions;   // by command id
 
     // The dialogs made once and kept for the whole run.
     TPathsForm* mPaths;

@@ -12,7 +12,7 @@
 
 namespace quarvane::ui {
 
-void registerWindows(ActionTable& table, Workspace& workspace)
+void registerWindows(CommandTable& table, Workspace& workspace)
 {
     registerArchiveWindows(table, workspace);
     registerMusicWindows(table, workspace);

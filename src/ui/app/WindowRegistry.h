@@ -4,10 +4,10 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
 // Registers the entry actions and tools of every subsystem's windows.
-void registerWindows(ActionTable& table, Workspace& workspace);
+void registerWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

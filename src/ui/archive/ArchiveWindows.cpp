@@ -1,13 +1,16 @@
 #include "ui/archive/ArchiveWindows.h"
 
 #include "archive/ExtractFormats.h"
+#include "archive/Stats.h"
 #include "base/Error.h"
 #include "ui/archive/Dump.h"
+#include "ui/archive/ExtractAs.h"
 #include "ui/archive/Import.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/common/Text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,10 +49,28 @@ QString startFailureText(const QString& program)
 
 class ArchiveWindows {
 public:
-    ArchiveWindows(Workspace& w, const ActionTable& t) : ws(w), table(t)
+    ArchiveWindows(Workspace& w, const CommandTable& t) : ws(w), table(t)
     {
         import = new TImportForm(ws.services(), ws.environment(), ws.status(), ws.window());
         import->setProperty(kHelpTopicProperty, TImportForm::kHelpTopic);
+    }
+
+    // The extract options: how to save an entry whose kind has conversions;
+    // false when the user cancelled.
+    bool chooseExtraction(const TWarEntry& entry, const std::vector<const ExtractConversion*>& conversions,
+        const ExtractConversion*& conversion, bool& decode)
+    {
+        QStringList labels;
+        for (const ExtractConversion* c : conversions)
+            labels << QString::fromLatin1(c->label);
+        TExtractAsForm form(entry.kind, entry.isCompressed(), labels, ws.window());
+        if (ws.services().exec(form) != QDialog::Accepted)
+            return false;
+        const int tag = form.tag();
+        conversion = tag > 0 && tag <= static_cast<int>(conversions.size())
+            ? conversions[static_cast<std::size_t>(tag - 1)] : nullptr;
+        decode = form.decompress() && entry.isCompressed();
+        return true;
     }
 
     void extract(const TWarEntry& entry)
@@ -58,17 +79,10 @@ public:
         // options); any other kind asks whether to decode it.
         const ExtractConversion* conversion = nullptr;
         bool decode = false;
-        bool byName = false;   // no chooser: the chosen name picks the conversion
         const auto conversions = table.conversions(entry.kind);
-        if (!conversions.empty() && table.extractChooser()) {
-            const auto choice = table.extractChooser()(entry, conversions);
-            if (!choice)
+        if (!conversions.empty()) {
+            if (!chooseExtraction(entry, conversions, conversion, decode))
                 return;
-            conversion = choice->conversion;
-            decode = choice->decode && entry.isCompressed();
-        } else if (!conversions.empty()) {
-            conversion = conversions.front();
-            byName = true;
         } else {
             decode = ws.askDecompress(entry, kDecompressBeforeSaving);
         }
@@ -78,7 +92,7 @@ public:
         QString defaultName = qs(extract::defaultFileName(entry));
         if (conversion) {
             request.filter = QString::fromLatin1(conversion->filterPart)
-                + (byName ? request.filter : QString::fromLatin1(extract::kAllFilesFilter));
+                + QString::fromLatin1(extract::kAllFilesFilter);
             defaultName = QString::number(entry.number) + QString::fromLatin1(conversion->extension);
         }
         // The default name goes into the folder the last extraction went to,
@@ -88,13 +102,9 @@ public:
         request.preset = QDir(folder).filePath(defaultName);
         request.confirmOverwrite = true;
         const auto chosen = ws.services().saveFileName(ws.window(), request);
-        if (!chosen)
+        if (!chosen || !ws.mayReplace(*chosen))
             return;
         ws.settings().saveFile = chosen->toStdString();
-        if (byName && !chosen->endsWith(QString::fromLatin1(conversion->extension), Qt::CaseInsensitive)) {
-            conversion = nullptr;
-            decode = ws.askDecompress(entry, kDecompressBeforeSaving);
-        }
         try {
             if (conversion)
                 conversion->convert(entry, chosen->toStdString());
@@ -174,6 +184,39 @@ public:
                     .arg(program));
     }
 
+    // The archive's statistics written to a text file; the entry being
+    // counted shows in the main window's caption.
+    void writeStats()
+    {
+        if (!ws.archive().isOpen())
+            return;
+        FileRequest request;
+        request.title = QStringLiteral("Create archive stats file");
+        request.filter = QString::fromLatin1(extract::kAllFilesFilter);
+        request.confirmOverwrite = true;
+        const auto target = ws.services().saveFileName(ws.window(), request);
+        if (!target || !ws.mayReplace(*target))
+            return;
+        const bool detailed
+            = ws.services().question(ws.window(), QStringLiteral("Detailed?"), Buttons::YesNo) == Answer::Yes;
+        QWidget* window = ws.window();
+        const QString caption = window->windowTitle();
+        try {
+            writeArchiveStats(ws.archive(), detailed, target->toStdString(),
+                [window](int number) {
+                    window->setWindowTitle(QString::number(number));
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                },
+                ws.status());
+        } catch (const std::exception& e) {
+            window->setWindowTitle(caption);
+            ws.showError(e);
+            return;
+        }
+        window->setWindowTitle(caption);
+        ws.services().message(window, MessageKind::Information, QStringLiteral("done"));
+    }
+
 private:
     int archiveCount() const { return static_cast<int>(ws.archive().entries().size()); }
 
@@ -185,21 +228,45 @@ private:
     }
 
     Workspace& ws;
-    const ActionTable& table;
+    const CommandTable& table;
     TImportForm* import;
 };
 
 } // namespace
 
-void registerArchiveWindows(ActionTable& table, Workspace& workspace)
+void registerArchiveWindows(CommandTable& table, Workspace& workspace)
 {
     auto windows = std::make_shared<ArchiveWindows>(workspace, table);
-    table.add(EntryAction::Extract, [windows](const TWarEntry& e) { windows->extract(e); });
-    table.add(EntryAction::Import, [windows](const TWarEntry& e) { windows->importEntry(e); });
-    table.add(EntryAction::Delete, [windows](const TWarEntry& e) { windows->deleteEntry(e); });
-    table.add(EntryAction::ShowDump, [windows](const TWarEntry& e) { windows->showDump(e); });
-    table.add(EntryAction::PlayWav, [windows](const TWarEntry& e) { windows->playWav(e); });
-    table.add(EntryAction::PlayAnim, [windows](const TWarEntry& e) { windows->playAnim(e); });
+    Workspace* ws = &workspace;
+    table.add({.id = "extract", .text = "&Extract file...", .icon = IconId::Extract, .tip = "Extract selected file",
+        .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E), .menu = CommandMenu::Edit, .order = 1, .toolbarSlot = 1,
+        .runEntry = [windows](const TWarEntry& e) { windows->extract(e); }});
+    table.add({.id = "import", .text = "Im&port file...", .icon = IconId::Import, .tip = "Import a file",
+        .shortcut = QKeySequence(Qt::CTRL | Qt::Key_I), .menu = CommandMenu::Edit, .order = 2, .toolbarSlot = 6,
+        .runEntry = [windows](const TWarEntry& e) { windows->importEntry(e); }});
+    table.add({.id = "delete", .text = "&Delete file", .icon = IconId::Delete, .tip = "Delete selected file",
+        .menu = CommandMenu::Edit, .order = 3, .toolbarSlot = 7,
+        .runEntry = [windows](const TWarEntry& e) { windows->deleteEntry(e); }});
+    // The hex dump shows any entry; a double-click falls back to it.
+    table.add({.id = "show-dump", .text = "Show as &hex dump", .icon = IconId::Dump,
+        .tip = "Show hex dump of selected file", .menu = CommandMenu::Show, .order = 1, .toolbarSlot = 3,
+        .opens = [](EntryType) { return true; }, .rank = 0,
+        .runEntry = [windows](const TWarEntry& e) { windows->showDump(e); }});
+    table.add({.id = "play-wav", .text = "Play &WAV file", .icon = IconId::Sound, .tip = "Play WAV file",
+        .menu = CommandMenu::Show, .order = 4, .toolbarSlot = 4, .serves = kinds({EntryType::Wav}),
+        .opens = kinds({EntryType::Wav}), .rank = 1,
+        .runEntry = [windows](const TWarEntry& e) { windows->playWav(e); }});
+    table.add({.id = "play-anim", .text = "Play Smacker &animation", .icon = IconId::Anim,
+        .tip = "Play Smacker animation", .menu = CommandMenu::Show, .order = 7, .toolbarSlot = 8,
+        .serves = kinds({EntryType::Smk}), .opens = kinds({EntryType::Smk}), .rank = 1,
+        .available = [ws] { return !ws->settings().smkPlay.empty(); },
+        .runEntry = [windows](const TWarEntry& e) { windows->playAnim(e); }});
+    // The statistics, in the Tools menu and in debug mode's Special menu.
+    const auto open = [ws] { return ws->archive().isOpen(); };
+    table.add({.id = "archive-stats", .text = "Archive &statistics...", .menu = CommandMenu::Tools, .order = 101,
+        .available = open, .run = [windows](QWidget*) { windows->writeStats(); }});
+    table.add({.id = "archive-stats-debug", .text = "Create archive stats file", .menu = CommandMenu::Debug,
+        .order = 1, .available = open, .run = [windows](QWidget*) { windows->writeStats(); }});
 }
 
 } // namespace quarvane::ui

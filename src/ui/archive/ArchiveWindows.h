@@ -5,10 +5,10 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerArchiveWindows(ActionTable& table, Workspace& workspace);
+void registerArchiveWindows(CommandTable& table, Workspace& workspace);
 
 // What the user sees when a sound or a Smacker animation cannot be played.
 constexpr const char* kSoundNotPlayed = "The sound could not be played.";

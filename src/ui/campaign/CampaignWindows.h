@@ -3,9 +3,9 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerCampaignWindows(ActionTable& table, Workspace& workspace);
+void registerCampaignWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

@@ -8,10 +8,9 @@
 #include "images/ImageEntry.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/images/AskPal.h"
-#include "ui/images/ExtractAs.h"
 #include "ui/images/ImgConvert.h"
 #include "ui/images/SelectColor.h"
 #include "ui/images/View.h"
@@ -109,7 +108,7 @@ void convertPalette(Workspace& ws, const TWarEntry& entry, const std::string& ta
     convert(temp.toStdString(), target);
 }
 
-void registerExtractConversions(ActionTable& table, Workspace& workspace)
+void registerExtractConversions(CommandTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
     ExtractConversion bmp;
@@ -141,22 +140,6 @@ void registerExtractConversions(ActionTable& table, Workspace& workspace)
     riff.extension = ".pal";
     riff.convert = [ws](const TWarEntry& e, const std::string& path) { convertPalette(*ws, e, path, RawPaletteToRiff); };
     table.add(EntryType::Pal, std::move(riff));
-
-    table.setExtractChooser([ws](const TWarEntry& entry, const std::vector<const ExtractConversion*>& conversions)
-                                -> std::optional<ExtractChoice> {
-        QStringList labels;
-        for (const ExtractConversion* c : conversions)
-            labels << QString::fromLatin1(c->label);
-        TExtractAsForm form(entry.kind, entry.isCompressed(), labels, ws->window());
-        if (ws->services().exec(form) != QDialog::Accepted)
-            return std::nullopt;
-        ExtractChoice choice;
-        const int tag = form.tag();
-        if (tag > 0 && tag <= static_cast<int>(conversions.size()))
-            choice.conversion = conversions[static_cast<std::size_t>(tag - 1)];
-        choice.decode = form.decompress();
-        return choice;
-    });
 }
 
 } // namespace
@@ -192,15 +175,24 @@ void createPaletteChart(Workspace& ws)
     ws.services().message(ws.window(), MessageKind::Information, QString::fromLatin1(kDone));
 }
 
-void registerImageWindows(ActionTable& table, Workspace& workspace)
+void registerImageWindows(CommandTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
-    table.add(EntryAction::ShowImage, [ws](const TWarEntry& e) { showImage(*ws, e); });
-    table.add(EntryAction::ShowPalette, [ws](const TWarEntry& e) { showPalette(*ws, e); });
-    table.add(Tool::ImageConverter, [ws] {
-        TImgConvertForm form(ws->services(), ws->window());
-        ws->services().exec(form);
-    });
+    table.add({.id = "show-image", .text = "Show &Image data", .icon = IconId::View,
+        .tip = "View selected file as image", .menu = CommandMenu::Show, .order = 2, .toolbarSlot = 2,
+        .opens = kinds({EntryType::Bmp, EntryType::Img, EntryType::Crs}), .rank = 1,
+        .runEntry = [ws](const TWarEntry& e) { showImage(*ws, e); }});
+    table.add({.id = "show-palette", .text = "Show Color Pa&lette", .icon = IconId::ViewPalette,
+        .tip = "Show Color Palette", .menu = CommandMenu::Show, .order = 3, .toolbarSlot = 14,
+        .serves = kinds({EntryType::Pal}), .opens = kinds({EntryType::Pal}), .rank = 1,
+        .runEntry = [ws](const TWarEntry& e) { showPalette(*ws, e); }});
+    table.add({.id = "tool-image-converter", .text = "Simple &Image converter", .menu = CommandMenu::Tools,
+        .order = 1, .run = [ws](QWidget*) {
+            TImgConvertForm form(ws->services(), ws->window());
+            ws->services().exec(form);
+        }});
+    table.add({.id = "palette-chart", .text = "Create palette - bmp", .menu = CommandMenu::Debug, .order = 2,
+        .run = [ws](QWidget*) { createPaletteChart(*ws); }});
     registerExtractConversions(table, workspace);
 }
 

@@ -7,10 +7,10 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerImageWindows(ActionTable& table, Workspace& workspace);
+void registerImageWindows(CommandTable& table, Workspace& workspace);
 
 // The palette for showing or converting entry: its link, or the answer to
 // "Use which palette ?" (asked through the workspace's services; the

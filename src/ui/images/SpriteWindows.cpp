@@ -6,7 +6,7 @@
 #include "base/Status.h"
 #include "images/Palette.h"
 #include "images/Sprite.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/images/GfxConvert.h"
 #include "ui/images/ImageWindows.h"
@@ -77,21 +77,26 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
     return shown;
 }
 
-void registerSpriteWindows(ActionTable& table, Workspace& workspace)
+void registerSpriteWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add(EntryAction::ShowGfx, [ws = &workspace](const TWarEntry& e) { ShowGraphicsEntry(*ws, e); });
+    const auto sprites = kinds({EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua});
+    table.add({.id = "show-gfx", .text = "Show G&raphics", .icon = IconId::ViewGfx,
+        .tip = "Show Icon-, Unit- or Building-Graphics", .menu = CommandMenu::Show, .order = 9, .toolbarSlot = 11,
+        .serves = sprites, .opens = sprites, .rank = 1,
+        .runEntry = [ws = &workspace](const TWarEntry& e) { ShowGraphicsEntry(*ws, e); }});
 
     // At most one converter: the tool brings an open one to the front. The
     // window frees itself when closed.
     auto converter = std::make_shared<QPointer<TMainCvtForm>>();
-    table.add(Tool::GraphicsConverter, [converter, ws = &workspace] {
+    table.add({.id = "tool-graphics-converter", .text = "&Graphics Converter", .menu = CommandMenu::Tools, .order = 2,
+        .run = [converter, ws = &workspace](QWidget*) {
         if (!*converter)
             *converter = new TMainCvtForm(
                 ws->services(), QString::fromStdString(ws->settings().helpFile), ws->debugMode(), ws->window());
         (*converter)->show();
         (*converter)->raise();
         (*converter)->activateWindow();
-    });
+    }});
 }
 
 } // namespace quarvane::ui

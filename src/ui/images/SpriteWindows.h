@@ -8,11 +8,11 @@ struct TWarEntry;
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class TViewGfxForm;
 class Workspace;
 
-void registerSpriteWindows(ActionTable& table, Workspace& workspace);
+void registerSpriteWindows(CommandTable& table, Workspace& workspace);
 
 constexpr const char* kConvertingGraphics = "Converting graphics";
 constexpr const char* kShowingGraphics = "Showing graphics";

@@ -1,6 +1,6 @@
 #include "ui/maps/MapWindows.h"
 
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/maps/PudPlayers.h"
 #include "ui/maps/ViewTerrain.h"
@@ -8,12 +8,13 @@
 
 namespace quarvane::ui {
 
-void registerMapWindows(ActionTable& table, Workspace& workspace)
+void registerMapWindows(CommandTable& table, Workspace& workspace)
 {
-    table.setPudPlayersDialog([&ws = workspace](QWidget* parent) {
-        TSetPUDPlayersForm form(ws.services(), parent);
+    // The AI editor opens the PUD player settings over its own window.
+    table.add({.id = kPudPlayersCommand, .text = "PUD players", .run = [&ws = workspace](QWidget* parent) {
+        TSetPUDPlayersForm form(ws.services(), parent ? parent : ws.window());
         ws.services().exec(form);
-    });
+    }});
     registerTerrainWindows(table, workspace);
     registerPudView(table, workspace);
 }

@@ -4,9 +4,9 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerMapWindows(ActionTable& table, Workspace& workspace);
+void registerMapWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

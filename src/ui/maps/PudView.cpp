@@ -5,7 +5,7 @@
 #include "base/File.h"
 #include "base/Text.h"
 #include "images/Bmp.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Services.h"
 #include "ui/common/Workspace.h"
 
@@ -578,21 +578,25 @@ void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber)
     }
 }
 
-void registerPudView(ActionTable& table, Workspace& workspace)
+void registerPudView(CommandTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
-    table.add(EntryAction::ShowPud, [ws](const TWarEntry& entry) {
-        const QString path = ws->extractToTemp(entry, entry.isCompressed());
-        if (!path.isEmpty())
-            showPudPreview(*ws, path.toStdString(), entry.number);
-    });
-    table.add(Tool::ExternalPud, [ws] {
+    const auto maps = kinds({EntryType::Pud, EntryType::Vv4});
+    table.add({.id = "show-pud", .text = "Show &PUD map", .icon = IconId::PUDView, .tip = "Show PUD map",
+        .menu = CommandMenu::Show, .order = 8, .toolbarSlot = 10, .serves = maps, .opens = maps, .rank = 1,
+        .runEntry = [ws](const TWarEntry& entry) {
+            const QString path = ws->extractToTemp(entry, entry.isCompressed());
+            if (!path.isEmpty())
+                showPudPreview(*ws, path.toStdString(), entry.number);
+        }});
+    table.add({.id = "tool-external-pud", .text = "Show external &PUD...", .menu = CommandMenu::Tools, .order = 5,
+        .run = [ws](QWidget*) {
         FileRequest request;
         request.title = kSelectPudTitle;
         request.filter = kSelectPudFilter;
         if (const auto path = ws->services().openFileName(ws->window(), request))
             showPudPreview(*ws, path->toStdString(), -1);
-    });
+    }});
 }
 
 } // namespace quarvane::ui

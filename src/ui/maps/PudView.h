@@ -141,6 +141,6 @@ private:
 void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber);
 
 // Registers "Show PUD map" and "Show external PUD...".
-void registerPudView(class ActionTable& table, Workspace& workspace);
+void registerPudView(class CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

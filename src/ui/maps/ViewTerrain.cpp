@@ -4,7 +4,7 @@
 #include "maps/Pack.h"
 #include "maps/PudView.h"
 #include "maps/TileBmp.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/images/EdPic.h"
 #include "ui/maps/TerrainPack.h"
@@ -650,9 +650,13 @@ void openTerrainViewer(Workspace& workspace, const TWarEntry& entry)
     workspace.services().exec(form);
 }
 
-void registerTerrainWindows(ActionTable& table, Workspace& workspace)
+void registerTerrainWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add(EntryAction::ShowTerrain, [&ws = workspace](const TWarEntry& entry) { openTerrainViewer(ws, entry); });
+    const auto tilesetParts = kinds({EntryType::Mmi, EntryType::Mmt, EntryType::Tmi});
+    table.add({.id = "show-terrain", .text = "Show/Edit &Terrain Tiles", .icon = IconId::ViewTerrain,
+        .tip = "Show/Edit Terrain Tiles", .menu = CommandMenu::Show, .order = 10, .toolbarSlot = 13,
+        .serves = tilesetParts, .opens = tilesetParts, .rank = 1,
+        .runEntry = [&ws = workspace](const TWarEntry& entry) { openTerrainViewer(ws, entry); }});
 }
 
 } // namespace quarvane::ui

@@ -27,7 +27,7 @@ struct TWarEntry;
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 class TViewTerrainForm;
 
@@ -164,6 +164,6 @@ private:
 
 // The main window's "Show/Edit &Terrain Tiles" for the selected entry.
 void openTerrainViewer(Workspace& workspace, const TWarEntry& entry);
-void registerTerrainWindows(ActionTable& table, Workspace& workspace);
+void registerTerrainWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

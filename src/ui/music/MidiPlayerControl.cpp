@@ -21,18 +21,6 @@ MidiPlayerControl::~MidiPlayerControl()
     mPlayer.reset();
 }
 
-void MidiPlayerControl::attachButtons()
-{
-    if (mAttached)
-        return;
-    mAttached = true;
-    connect(ws.midiButton(MidiButton::Play), &QAction::triggered, this, &MidiPlayerControl::play);
-    connect(ws.midiButton(MidiButton::Pause), &QAction::triggered, this, &MidiPlayerControl::pause);
-    connect(ws.midiButton(MidiButton::Stop), &QAction::triggered, this, &MidiPlayerControl::stop);
-    // The pause button stays pressed while the music is paused.
-    ws.midiButton(MidiButton::Pause)->setCheckable(true);
-}
-
 void MidiPlayerControl::ensurePlayer()
 {
     music::SynthOptions options;
@@ -56,7 +44,6 @@ void MidiPlayerControl::ensurePlayer()
 
 void MidiPlayerControl::playEntry(const TWarEntry& entry)
 {
-    attachButtons();
     const QString temp = ws.extractToTemp(entry, entry.isCompressed());
     if (temp.isEmpty())
         return;
@@ -118,16 +105,23 @@ MidiPlayerControl::State MidiPlayerControl::state() const
     return mPlayer ? mPlayer->state() : State::Closed;
 }
 
+bool MidiPlayerControl::canPlay() const
+{
+    return state() == State::Stopped;
+}
+
+bool MidiPlayerControl::running() const
+{
+    const State now = state();
+    return now == State::Playing || now == State::Paused;
+}
+
 void MidiPlayerControl::updateButtons()
 {
-    if (!mAttached)
-        return;
-    const State now = state();
-    const bool running = now == State::Playing || now == State::Paused;
-    ws.midiButton(MidiButton::Play)->setEnabled(now == State::Stopped);
-    ws.midiButton(MidiButton::Pause)->setEnabled(running);
-    ws.midiButton(MidiButton::Pause)->setChecked(now == State::Paused);
-    ws.midiButton(MidiButton::Stop)->setEnabled(running);
+    ws.refreshCommands();
+    // The pause button stays pressed while the music is paused.
+    if (QAction* pause = ws.commandAction(kMidiPauseCommand))
+        pause->setChecked(state() == State::Paused);
 }
 
 } // namespace quarvane::ui

@@ -1,6 +1,6 @@
 // The main window's MIDI player: plays XMI entries converted to the working
 // file "Quarvane.mid" on the software synthesizer, driven by the three
-// buttons at the right end of the toolbar.
+// player commands at the right end of the toolbar.
 #pragma once
 
 #include "music/MidiPlayer.h"
@@ -19,6 +19,11 @@ namespace quarvane::ui {
 
 // The status text while an entry is converted for playing.
 constexpr const char* kConvertingMidi = "Converting MIDI file";
+
+// The player's commands.
+constexpr const char* kMidiPlayCommand = "midi-play";
+constexpr const char* kMidiPauseCommand = "midi-pause";
+constexpr const char* kMidiStopCommand = "midi-stop";
 
 class MidiPlayerControl : public QObject {
     Q_OBJECT
@@ -42,13 +47,15 @@ public:
     void stop();
 
     State state() const;
+    // When the play, and the pause and stop commands, are available.
+    bool canPlay() const;
+    bool running() const;
 
 signals:
     // The music played to its end; emitted in the window's thread.
     void playFinished();
 
 private:
-    void attachButtons();
     void updateButtons();
     void ensurePlayer();
     // Runs a step of the player; the buttons then follow the state it left,
@@ -58,7 +65,6 @@ private:
     Workspace& ws;
     std::unique_ptr<music::MidiPlayer> mPlayer;
     music::SynthOptions mOptions;   // what mPlayer was made with
-    bool mAttached = false;
 };
 
 } // namespace quarvane::ui

@@ -5,10 +5,10 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerMusicWindows(ActionTable& table, Workspace& workspace);
+void registerMusicWindows(CommandTable& table, Workspace& workspace);
 
 // What extracting an XMI entry offers beside saving it as it is.
 constexpr const char* kMidiExtractLabel = "MID (Windows Midi format)";

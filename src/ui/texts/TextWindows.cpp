@@ -3,7 +3,7 @@
 #include "archive/Rebuild.h"
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/RebuildSave.h"
 #include "ui/common/Workspace.h"
 #include "ui/texts/EdText.h"
@@ -42,9 +42,12 @@ void editTexts(Workspace& ws, const TWarEntry& entry)
 
 } // namespace
 
-void registerTextWindows(ActionTable& table, Workspace& workspace)
+void registerTextWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add(EntryAction::ShowTexts, [ws = &workspace](const TWarEntry& e) { editTexts(*ws, e); });
+    table.add({.id = "show-texts", .text = "Display/Edit Te&xts", .icon = IconId::Strings, .tip = "Display/Edit texts",
+        .menu = CommandMenu::Show, .order = 6, .toolbarSlot = 5, .serves = kinds({EntryType::Str}),
+        .opens = kinds({EntryType::Str}), .rank = 1,
+        .runEntry = [ws = &workspace](const TWarEntry& e) { editTexts(*ws, e); }});
 }
 
 } // namespace quarvane::ui

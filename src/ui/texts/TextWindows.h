@@ -3,9 +3,9 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerTextWindows(ActionTable& table, Workspace& workspace);
+void registerTextWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

@@ -2,7 +2,7 @@
 
 #include "base/ShippedFiles.h"
 #include "ui/common/Ed278ESave.h"
-#include "ui/common/EntryActions.h"
+#include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/unitscript/Ed278.h"
 #include "unitscript/Config.h"
@@ -12,9 +12,10 @@
 
 namespace quarvane::ui {
 
-void registerUnitScriptWindows(ActionTable& table, Workspace& workspace)
+void registerUnitScriptWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add(Tool::SpeedEditor, [&ws = workspace] {
+    table.add({.id = "tool-speed-editor", .text = "&Speed Editor (Ed278)", .menu = CommandMenu::Tools, .order = 4,
+        .run = [&ws = workspace](QWidget*) {
         // The configuration ships with the program; a user adjusts it to
         // the game version they edit. The user's own copy comes first, and
         // the editor's settings go into that copy, made on the first write,
@@ -31,7 +32,7 @@ void registerUnitScriptWindows(ActionTable& table, Workspace& workspace)
         // dialog offers the open archive.
         form->DirectForm->EdMaindat->setText(QString::fromStdString(ws.archive().path()));
         ws.services().exec(*form);
-    });
+    }});
 }
 
 } // namespace quarvane::ui

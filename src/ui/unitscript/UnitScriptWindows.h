@@ -4,9 +4,9 @@
 
 namespace quarvane::ui {
 
-class ActionTable;
+class CommandTable;
 class Workspace;
 
-void registerUnitScriptWindows(ActionTable& table, Workspace& workspace);
+void registerUnitScriptWindows(CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

@@ -1,4 +1,4 @@
-#include "ui/app/SettingsStore.h"
+#include "ui/common/SettingsStore.h"
 
 #include "base/File.h"
 #include "base/Ini.h"

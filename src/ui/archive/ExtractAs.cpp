@@ -1,4 +1,4 @@
-#include "ui/images/ExtractAs.h"
+#include "ui/archive/ExtractAs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,0 +1,93 @@
+#include "ui/common/Session.h"
+
+#include "archive/ExtractFormats.h"
+#include "base/File.h"
+#include "ui/common/Text.h"
+
+namespace quarvane::ui {
+
+Session::Session(UiServices& services, const Environment& env, const WindowPlacement& design)
+    : mServices(services)
+    , mEnv(env)
+    , mStore(env.settingsFile.toStdString(), env.programDir.toStdString(), design)
+{
+}
+
+Session::~Session()
+{
+    mStore.save();
+    if (mDebugMode) {
+        if (mEnv.workFolder)
+            mEnv.workFolder->keep();
+    } else {
+        removeWorkingFiles();
+    }
+}
+
+void Session::removeWorkingFiles()
+{
+    for (const char* name : workfile::kAll) {
+        try {
+            removeFile(mEnv.workFile(name).toStdString());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+QString openArchiveRefusal(const QString& path)
+{
+    return QStringLiteral("\"%1\" is the open archive. Choose another file name.").arg(path);
+}
+
+bool Session::isOpenArchive(const QString& path) const
+{
+    return mArchive.isOpen() && !path.isEmpty() && sameFile(path.toStdString(), mArchive.path());
+}
+
+bool Session::mayReplace(QWidget* parent, const QString& path)
+{
+    if (!isOpenArchive(path))
+        return true;
+    mServices.message(parent, MessageKind::Error, openArchiveRefusal(path));
+    return false;
+}
+
+void Session::written(const QString& path)
+{
+    if (!isOpenArchive(path))
+        return;
+    if (mReopen) {
+        mReopen();
+        return;
+    }
+    try {
+        mArchive.open(mArchive.path());
+    } catch (const std::exception& e) {
+        mServices.message(nullptr, MessageKind::Error, qs(e.what()));
+    }
+}
+
+KnowledgeBaseReport Session::applyKnowledgeBase(const std::string& file, const std::string& section,
+    StatusSink& status)
+{
+    const std::string previousSection = mArchive.knowledgeSection();
+    mArchive.setKnowledgeSection(section);
+    KnowledgeBaseReport report;
+    try {
+        loadKnowledgeBase(file, section, mArchive, report, status);
+    } catch (...) {
+        mArchive.setKnowledgeSection(previousSection);
+        throw;
+    }
+    settings().knwFile = file;
+    return report;
+}
+
+QString Session::extractToTemp(const TWarEntry& entry, bool decode, StatusSink& status)
+{
+    const QString temp = mEnv.workFile(workfile::kTemp);
+    extractEntry(mArchive, entry, decode, temp.toStdString(), status);
+    return temp;
+}
+
+} // namespace quarvane::ui
