@@ -10,6 +10,7 @@
 #include "ui/archive/FileListView.h"
 #include "ui/archive/Import.h"
 #include "ui/common/IntDlg.h"
+#include "ui/common/Text.h"
 #include "ui/app/Application.h"
 #include "ui/app/Main.h"
 #include "ui/app/StatusPanel.h"
@@ -108,6 +109,7 @@ class MainWindowTest : public QObject {
 
 private slots:
     void openingByArgumentFillsTheListWithTheExactRows();
+    void aFailedOpenKeepsTheOpenArchive();
     void clickingANumberHeaderSwitchesItsColumn();
     void enablingTableFollowsKindSmackPlayAndEnableAllViewers();
     void findWrapsWithAQuestionAndReportsNoMatches();
@@ -157,13 +159,12 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
     QCOMPARE(form.statusText(), QString());
     QVERIFY2(rig.services.calls.empty(), "opening asked nothing");
 
-    // A file that is not there: the message, and an untitled window.
+    // A file that is not there: the message, and the open archive stays.
     form.openArchive(rig.scratch.env.workFile("missing.war"));
     QCOMPARE(rig.services.messages(),
         QStringList{QStringLiteral("Error: Cannot open file \"%1\" : No such file or directory")
                         .arg(rig.scratch.env.workFile("missing.war"))});
-    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [Untitled]"));
-    QVERIFY(!form.action("extract")->isEnabled());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quarvane [") + path + QStringLiteral("]"));
 
     // An archive without entries: nothing selected, and neither Find nor Go to asks anything.
     rig.services.calls.clear();
@@ -191,6 +192,26 @@ void MainWindowTest::openingByArgumentFillsTheListWithTheExactRows()
     QVERIFY(recent[1]->text().endsWith(empty));
     recent[1]->trigger();
     QCOMPARE(qstr(form.archive().path()), empty);
+}
+
+void MainWindowTest::aFailedOpenKeepsTheOpenArchive()
+{
+    MainWindowRig rig;
+    const QString path = rig.writeArchive("small.war", smallArchive());
+    rig.start(path);
+    TMainForm& form = *rig.form;
+    form.selectEntry(2);
+    const QString title = form.windowTitle();
+    const QString broken = qstr(rig.scratch.dir.file("broken.war"));
+    qt::writeFile(broken.toStdString(), qt::bytesOf("not an archive at all"));
+
+    form.openArchive(broken);
+    QCOMPARE(rig.services.callsOf(Call::Message).size(), std::size_t{1});
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(qs(form.archive().path()), path);
+    QCOMPARE(form.archive().entries().size(), std::size_t{4});
+    QCOMPARE(form.selectedEntry(), 2);
+    QVERIFY(form.action("extract")->isEnabled());
 }
 
 void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()

@@ -457,24 +457,35 @@ void TMainForm::openClicked()
 
 void TMainForm::openArchive(const QString& path)
 {
+    const int previousRow = FileList->selectedRow();
+    const bool previousTitle = mTitleShowsKnowledgeBase;
     mTitleShowsKnowledgeBase = false;
     mModel->beginReset();
     FileList->setEnabled(false);
-    std::string failure;
+    bool failed = false;
+    std::string failure;   // empty for a cancelled opening
     try {
-        archive().open(path.toStdString(), *mStatus);
+        mSession.open(path.toStdString(), *mStatus);
     } catch (const Cancelled&) {
+        failed = true;
     } catch (const std::exception& e) {
+        failed = true;
         failure = e.what();
     }
     mModel->endReset();
     FileList->setEnabled(true);
-    updateTitle();
-    if (!failure.empty()) {
+    // An archive that cannot be read leaves the open one as it was.
+    if (failed) {
+        mTitleShowsKnowledgeBase = previousTitle;
+        updateTitle();
+        if (previousRow >= 0)
+            FileList->selectRow(previousRow);
         updateActions();
-        services().message(this, MessageKind::Error, qs(failure));
+        if (!failure.empty())
+            services().message(this, MessageKind::Error, qs(failure));
         return;
     }
+    updateTitle();
     addRecentArchive(settings().recentArchives, archive().path());
     rebuildRecentMenu();
     if (settings().autoloadKnwB) {

@@ -39,6 +39,14 @@ QString openArchiveRefusal(const QString& path)
     return QStringLiteral("\"%1\" is the open archive. Choose another file name.").arg(path);
 }
 
+void Session::open(const std::string& path, StatusSink& status)
+{
+    WarArchive fresh;
+    fresh.setKnowledgeSection(mArchive.knowledgeSection());
+    fresh.open(path, status);
+    mArchive = std::move(fresh);
+}
+
 bool Session::isOpenArchive(const QString& path) const
 {
     return mArchive.isOpen() && !path.isEmpty() && sameFile(path.toStdString(), mArchive.path());

@@ -44,6 +44,10 @@ public:
     WarArchive& archive() { return mArchive; }
     const WarArchive& archive() const { return mArchive; }
 
+    // Opens the archive at path in place of the open one. When it cannot
+    // be read (Error thrown, or Cancelled) the open archive stays as it was.
+    void open(const std::string& path, StatusSink& status);
+
     bool debugMode() const { return mDebugMode; }
     void setDebugMode(bool on) { mDebugMode = on; }
 
