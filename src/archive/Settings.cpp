@@ -114,6 +114,12 @@ Settings readSettings(const IniFile& ini, const std::string& programDir)
         if (!path.empty())
             s.recentArchives.push_back(std::move(path));
     }
+    for (std::size_t i = 1; i <= kMaxArchiveSections; ++i) {
+        std::string path = ini.readString(settingkey::kArchiveSections, settingkey::kArchiveSectionPath + std::to_string(i), "");
+        std::string name = ini.readString(settingkey::kArchiveSections, settingkey::kArchiveSectionName + std::to_string(i), "");
+        if (!path.empty() && !name.empty())
+            s.archiveSections.emplace_back(std::move(path), std::move(name));
+    }
     return s;
 }
 
@@ -130,6 +136,34 @@ void writeSettings(IniFile& ini, const Settings& s)
         const std::string path = i <= s.recentArchives.size() ? s.recentArchives[i - 1] : std::string();
         ini.writeString(settingkey::kRecent, recentKey(i), path);
     }
+    // Written only once there is a pair, so the files of those who never
+    // saved under a new name stay as they were.
+    if (s.archiveSections.empty())
+        return;
+    for (std::size_t i = 1; i <= kMaxArchiveSections; ++i) {
+        const bool used = i <= s.archiveSections.size();
+        ini.writeString(settingkey::kArchiveSections, settingkey::kArchiveSectionPath + std::to_string(i),
+            used ? s.archiveSections[i - 1].first : std::string());
+        ini.writeString(settingkey::kArchiveSections, settingkey::kArchiveSectionName + std::to_string(i),
+            used ? s.archiveSections[i - 1].second : std::string());
+    }
+}
+
+void rememberArchiveSection(Settings& settings, const std::string& path, const std::string& section)
+{
+    auto& pairs = settings.archiveSections;
+    std::erase_if(pairs, [&](const auto& pair) { return pair.first == path; });
+    pairs.insert(pairs.begin(), {path, section});
+    if (pairs.size() > kMaxArchiveSections)
+        pairs.resize(kMaxArchiveSections);
+}
+
+std::string rememberedArchiveSection(const Settings& settings, const std::string& path)
+{
+    for (const auto& [archive, section] : settings.archiveSections)
+        if (archive == path)
+            return section;
+    return {};
 }
 
 void addRecentArchive(std::vector<std::string>& recent, const std::string& path)

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvane {
@@ -76,11 +77,17 @@ constexpr const char* kSoundFont = "SoundFont";
 
 // The archives opened last, newest first, as "File1" … in section Recent.
 constexpr const char* kRecent = "Recent";
+// The knowledge-base section of archives saved under a new name:
+// Archive<n>=path and Section<n>=name, newest first.
+constexpr const char* kArchiveSections = "ArchiveSections";
+constexpr const char* kArchiveSectionPath = "Archive";
+constexpr const char* kArchiveSectionName = "Section";
 constexpr const char* kRecentFilePrefix = "File";
 
 } // namespace settingkey
 
 constexpr std::size_t kMaxRecentArchives = 8;
+constexpr std::size_t kMaxArchiveSections = 16;
 
 // What the program remembers between runs. The member initialisers are the
 // defaults that do not depend on the program's folder.
@@ -102,6 +109,10 @@ struct Settings {
     std::string soundFont;           // the General MIDI soundfont for music; empty: the system's
     // Recent
     std::vector<std::string> recentArchives;   // newest first, at most kMaxRecentArchives
+    // The knowledge-base section that names the entries of an archive saved
+    // under a name of its own (a rebuilt maindat.war saved as mymod.war),
+    // newest first, at most kMaxArchiveSections.
+    std::vector<std::pair<std::string, std::string>> archiveSections;
 
     bool operator==(const Settings&) const = default;
 };
@@ -118,6 +129,12 @@ void writeSettings(IniFile& ini, const Settings& settings);
 // Puts path at the front of the recent archives, dropping an older mention
 // of it and what no longer fits.
 void addRecentArchive(std::vector<std::string>& recent, const std::string& path);
+
+// Remembers that section names the entries of the archive at path (newest
+// first; an older mention of path goes, and what no longer fits).
+void rememberArchiveSection(Settings& settings, const std::string& path, const std::string& section);
+// The section remembered for the archive at path; empty when none is.
+std::string rememberedArchiveSection(const Settings& settings, const std::string& path);
 
 // The main window's bounds and state as the MainWin setting keeps them.
 enum class WindowState { Normal, Minimized, Maximized };

@@ -108,6 +108,24 @@ TEST(RecentArchives, NewestFirstWithoutRepeatsAndCapped)
     EXPECT_EQ(std::count(recent.begin(), recent.end(), "/a5"), 1);
 }
 
+TEST(ArchiveSections, RememberedNewestFirstAndKeptAcrossAWriteAndRead)
+{
+    Settings s;
+    for (int i = 0; i < 20; ++i)
+        rememberArchiveSection(s, "/mods/m" + std::to_string(i) + ".war", "MAINDAT.WAR");
+    rememberArchiveSection(s, "/mods/m5.war", "REZDAT.WAR");
+    ASSERT_EQ(s.archiveSections.size(), kMaxArchiveSections);
+    EXPECT_EQ(s.archiveSections[0], (std::pair<std::string, std::string>{"/mods/m5.war", "REZDAT.WAR"}));
+    EXPECT_EQ(rememberedArchiveSection(s, "/mods/m5.war"), "REZDAT.WAR");
+    EXPECT_EQ(rememberedArchiveSection(s, "/mods/m19.war"), "MAINDAT.WAR");
+    EXPECT_EQ(rememberedArchiveSection(s, "/mods/m0.war"), "");
+
+    IniFile ini = IniFile::parse("");
+    writeSettings(ini, s);
+    EXPECT_EQ(readSettings(IniFile::parse(ini.toString()), "/p").archiveSections, s.archiveSections);
+    EXPECT_NE(ini.toString().find("[ArchiveSections]\nArchive1=/mods/m5.war\nSection1=REZDAT.WAR\n"), std::string::npos);
+}
+
 TEST(MainWin, ParsesOverTheDesignPlacement)
 {
     const WindowPlacement design{100, 50, 800, 600, WindowState::Normal};

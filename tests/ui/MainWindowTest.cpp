@@ -768,6 +768,24 @@ void MainWindowTest::knowledgeBaseSectionsAutoloadAndUnknownCodes()
     QCOMPARE(form.settings().knwFile, kb);
     QCOMPARE(form.sectionMenu()->actions().size(), 3);
     QVERIFY(form.sectionMenu()->actions().at(1)->isChecked());
+    QCOMPARE(form.sectionText(), QStringLiteral("Names from [SMALL.WAR]"));
+
+    // Saved under a new name, the archive keeps the section that named its
+    // entries; the pair is remembered for the next run.
+    const std::string source = rig.scratch.dir.file("new.bin");
+    qt::writeFile(source, qt::bytesOf("NEW"));
+    const QString renamed = qstr(rig.scratch.dir.file("mymod.war"));
+    form.selectEntry(2);
+    rig.services.calls.clear();
+    rig.services.dialogs.push_back(importWith(qstr(source), &TImportForm::RbReplace));
+    rig.services.fileNames.push_back(renamed);
+    form.action("import")->trigger();
+    form.openArchive(renamed);
+    QCOMPARE(description(0), QStringLiteral("My map"));
+    QCOMPARE(description(3), QStringLiteral("My palette"));
+    QCOMPARE(form.sectionText(), QStringLiteral("Names from [SMALL.WAR]"));
+    QCOMPARE(form.settings().archiveSections.at(0),
+        (std::pair<std::string, std::string>{absolutePath(renamed.toStdString()), "SMALL.WAR"}));
 }
 
 void MainWindowTest::statsFileFromTheDebugMenu()

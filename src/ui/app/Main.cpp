@@ -67,6 +67,8 @@ TMainForm::TMainForm(UiServices& services, const Environment& env, QWidget* pare
     connect(FileList, &TFileList::entryActivated, this, [this] { dispatchSelected(); });
 
     mStatus = new StatusPanel(*this);
+    mSectionLabel = new QLabel;
+    statusBar()->addPermanentWidget(mSectionLabel);
     mCountLabel = new QLabel;
     statusBar()->addPermanentWidget(mCountLabel);
 
@@ -353,6 +355,17 @@ void TMainForm::rebuildSectionMenu(const KnowledgeBaseReport& report)
         add(qs(report.sections[i]), report.appliedSection == i);
 }
 
+void TMainForm::updateSectionLabel()
+{
+    const std::string& section = mSession.namingSection();
+    mSectionLabel->setText(section.empty() ? QString() : QStringLiteral("Names from [%1]").arg(qs(section)));
+}
+
+QString TMainForm::sectionText() const
+{
+    return mSectionLabel->text();
+}
+
 QString TMainForm::statusText() const
 {
     return mStatus->text();
@@ -488,8 +501,11 @@ void TMainForm::openArchive(const QString& path)
     updateTitle();
     addRecentArchive(settings().recentArchives, archive().path());
     rebuildRecentMenu();
+    updateSectionLabel();
     if (settings().autoloadKnwB) {
-        archive().setKnowledgeSection({});
+        // An archive saved under a name of its own keeps the section that
+        // named its entries; any other is named by its file name.
+        archive().setKnowledgeSection(rememberedArchiveSection(settings(), absolutePath(archive().path())));
         loadKnowledgeBase();
     }
     if (!archive().entries().empty())
@@ -549,6 +565,7 @@ bool TMainForm::applyKnowledgeBase(const std::string& file, const std::string& s
     mTitleShowsKnowledgeBase = true;
     updateTitle();
     rebuildSectionMenu(report);
+    updateSectionLabel();
     mModel->refresh();
     updateActions();
     if (report.appliedSection && report.unknownCodes)

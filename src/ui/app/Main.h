@@ -88,6 +88,9 @@ public:
     QMenu* debugMenu() const { return MenuDebug; }
     QMenu* recentMenu() const { return MenuRecent; }
     QString statusText() const;
+    // The status bar's note of the section that names the entries
+    // ("Names from [MAINDAT.WAR]"); empty when none does.
+    QString sectionText() const;
     StatusPanel& statusPanel() const { return *mStatus; }
 
     // The window's Find and Find Next, also without the dialog.
@@ -112,6 +115,8 @@ private:
     void updateTitle();
     void updateActions();
     void rebuildRecentMenu();
+    // The status bar's note of the knowledge-base section naming the entries.
+    void updateSectionLabel();
     void rebuildSectionMenu(const KnowledgeBaseReport& report);
     void applyPlacement();
     void recordPlacement();
@@ -146,6 +151,7 @@ private:
     TFileList* FileList;
     StatusPanel* mStatus;
     QLabel* mCountLabel;
+    QLabel* mSectionLabel;
     QMenu* MenuFile;
     QMenu* MenuEdit;
     QMenu* MenuSelectKnw;

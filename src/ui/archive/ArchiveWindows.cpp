@@ -222,6 +222,7 @@ private:
 
     void afterImport()
     {
+        ws.session().savedAs(import->savedAs());
         ws.reopenAfterChange(import->archiveReplaced());
         if (!import->confirmation().isEmpty())
             ws.confirm(import->confirmation());

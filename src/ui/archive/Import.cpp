@@ -81,6 +81,7 @@ void TImportForm::prepare(const QString& archivePath, int entryNumber, int entry
     mCount = entryCount;
     mReplaced = false;
     mConfirmation.clear();
+    mSavedAs.clear();
     setResult(QDialog::Rejected);
     updateCaption();
 }
@@ -174,6 +175,7 @@ bool TImportForm::rebuild(RebuildMode mode)
         mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle);
     mReplaced = outcome.replaced;
     mConfirmation = outcome.confirmation;
+    mSavedAs = outcome.savedAs;
     return outcome.rebuilt;
 }
 

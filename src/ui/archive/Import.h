@@ -46,6 +46,8 @@ public:
     // What was written, for the status bar ("Archive saved as …"); empty
     // when nothing was.
     const QString& confirmation() const { return mConfirmation; }
+    // Where the rebuilt archive was saved; empty when it was not.
+    const QString& savedAs() const { return mSavedAs; }
 
     // The question asked before an insertion, and the note under the
     // question before a deletion: both shift the numbers of later entries.
@@ -82,6 +84,7 @@ private:
     int mCount = 0;
     bool mReplaced = false;
     QString mConfirmation;
+    QString mSavedAs;
 };
 
 } // namespace quarvane::ui

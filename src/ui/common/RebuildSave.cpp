@@ -31,6 +31,7 @@ void saveLoop(UiServices& services, QWidget* parent, const std::string& working,
         try {
             outcome.replaced = placeRebuiltArchive(working, chosen->toStdString(), archivePath.toStdString());
             outcome.confirmation = QStringLiteral("Archive saved as %1").arg(*chosen);
+            outcome.savedAs = *chosen;
             return;
         } catch (const std::exception& e) {
             services.message(parent, MessageKind::Error, errorText(e));

@@ -23,6 +23,7 @@ struct RebuildOutcome {
     bool rebuilt = false;     // false when the rebuild failed (the error was shown) or was cancelled
     bool replaced = false;    // the open archive itself was written over
     QString confirmation;     // "Archive saved as …", empty when nothing was saved
+    QString savedAs;          // where the rebuilt archive went; empty when nothing was saved
 };
 
 // Rebuilds archivePath with sourceFile (stored or compressed; ignored when

@@ -42,9 +42,18 @@ QString openArchiveRefusal(const QString& path)
 void Session::open(const std::string& path, StatusSink& status)
 {
     WarArchive fresh;
-    fresh.setKnowledgeSection(mArchive.knowledgeSection());
+    const std::string remembered = rememberedArchiveSection(settings(), absolutePath(path));
+    fresh.setKnowledgeSection(remembered.empty() ? mArchive.knowledgeSection() : remembered);
     fresh.open(path, status);
     mArchive = std::move(fresh);
+    mNamingSection.clear();
+}
+
+void Session::savedAs(const QString& path)
+{
+    if (path.isEmpty() || mNamingSection.empty() || isOpenArchive(path))
+        return;
+    rememberArchiveSection(settings(), absolutePath(path.toStdString()), mNamingSection);
 }
 
 bool Session::isOpenArchive(const QString& path) const
@@ -88,6 +97,7 @@ KnowledgeBaseReport Session::applyKnowledgeBase(const std::string& file, const s
         throw;
     }
     settings().knwFile = file;
+    mNamingSection = report.appliedSection ? report.sections[*report.appliedSection] : std::string();
     return report;
 }
 

@@ -46,7 +46,15 @@ public:
 
     // Opens the archive at path in place of the open one. When it cannot
     // be read (Error thrown, or Cancelled) the open archive stays as it was.
+    // An archive that was saved under a name of its own gets the section
+    // remembered for it (its entries keep their names).
     void open(const std::string& path, StatusSink& status);
+    // The knowledge-base section whose names the entries carry; empty when
+    // none applied.
+    const std::string& namingSection() const { return mNamingSection; }
+    // Told that the open archive, rebuilt, was saved as path: the section
+    // that names its entries is remembered for path.
+    void savedAs(const QString& path);
 
     bool debugMode() const { return mDebugMode; }
     void setDebugMode(bool on) { mDebugMode = on; }
@@ -84,6 +92,7 @@ private:
     SettingsStore mStore;
     WarArchive mArchive;
     bool mDebugMode = false;
+    std::string mNamingSection;
     std::function<void()> mReopen;
 };
 

@@ -35,6 +35,7 @@ void editTexts(Workspace& ws, const TWarEntry& entry)
         kImportSavedTitle);
     if (!outcome.rebuilt)
         return;
+    ws.session().savedAs(outcome.savedAs);
     ws.reopenAfterChange(outcome.replaced);
     if (!outcome.confirmation.isEmpty())
         ws.confirm(outcome.confirmation);
