@@ -119,6 +119,7 @@ private slots:
     void extractRefusesToWriteOverTheOpenArchive();
     void importReplacesThroughTheSaveLoop();
     void importOverTheOpenArchiveReopensIt();
+    void importQuestionsAFileOfAnotherKind();
     void saveLoopRefusesTheWorkingArchive();
     void insertAndDeleteWarnThatNumbersShift();
     void playingHandsTheExtractedFileToThePlayers();
@@ -573,6 +574,31 @@ void MainWindowTest::importOverTheOpenArchiveReopensIt()
     QCOMPARE(qt::readFile(path.toStdString()), before);
     QVERIFY2(!QApplication::overrideCursor(), "the wait cursor is gone after every action");
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+void MainWindowTest::importQuestionsAFileOfAnotherKind()
+{
+    // A sound file for the palette at row 3: No keeps the archive.
+    MainWindowRig rig;
+    const auto [path, source] = startForImport(rig, "", 3);
+    Bytes wave = qt::bytesOf("RIFF....WAVEfmt ");
+    wave.resize(64, 0);
+    qt::writeFile(source.toStdString(), wave);
+    const Bytes before = qt::readFile(path.toStdString());
+    rig.services.dialogs.push_back(importWith(source, &TImportForm::RbReplace));
+    rig.services.answers.push_back(Answer::No);
+    rig.form->action("import")->trigger();
+    QCOMPARE(rig.services.callsOf(Call::Question).size(), std::size_t{1});
+    QCOMPARE(rig.services.callsOf(Call::Question).at(0).text,
+        QStringLiteral("The file looks like WAV data, but entry #3 holds PAL data.\nImport it anyway ?"));
+    QCOMPARE(qt::readFile(path.toStdString()), before);
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+
+    // A file of the entry's own kind, or of no kind known, is not questioned.
+    for (const Bytes& content : {Bytes(768, 1), qt::bytesOf("plain")}) {
+        qt::writeFile(source.toStdString(), content);
+        QVERIFY(TImportForm::kindWarning(source, EntryType::Pal, 3).isEmpty());
+    }
 }
 
 void MainWindowTest::saveLoopRefusesTheWorkingArchive()

@@ -122,6 +122,7 @@ public:
     void importEntry(const TWarEntry& entry)
     {
         import->prepare(qs(ws.archive().path()), entry.number, archiveCount());
+        import->setEntryKind(entry.kind);
         ws.services().exec(*import);
         afterImport();
     }

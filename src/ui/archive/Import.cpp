@@ -1,12 +1,15 @@
 #include "ui/archive/Import.h"
 
+#include "archive/Detection.h"
 #include "archive/DirectIO.h"
 #include "archive/ExtractFormats.h"
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ReadFile.h"
 #include "ui/common/RebuildSave.h"
 #include "ui/common/Services.h"
+#include "ui/common/Text.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -82,6 +85,7 @@ void TImportForm::prepare(const QString& archivePath, int entryNumber, int entry
     mReplaced = false;
     mConfirmation.clear();
     mSavedAs.clear();
+    mKind = EntryType::Unknown;
     setResult(QDialog::Rejected);
     updateCaption();
 }
@@ -132,10 +136,41 @@ void TImportForm::browseClicked()
         QString::fromLatin1(extract::kAllFilesFilter));
 }
 
+QString TImportForm::kindWarning(const QString& path, EntryType kind, int entryNumber)
+{
+    if (kind == EntryType::Unknown)
+        return {};
+    std::vector<std::uint8_t> content;
+    try {
+        content = readFileOrFail(path.toStdString(), war::kMaxUnpackedSize);
+    } catch (const std::exception&) {
+        return {};   // the import itself says what is wrong with the file
+    }
+    const EntryType found = detectEntryType(content, static_cast<std::uint32_t>(content.size())).type;
+    // The sprite kinds and the two map kinds are one family each.
+    auto family = [](EntryType t) {
+        switch (t) {
+        case EntryType::Gfu:
+        case EntryType::Gfa:
+        case EntryType::Gua: return EntryType::Gfx;
+        case EntryType::Vv4: return EntryType::Pud;
+        default: return t;
+        }
+    };
+    if (found == EntryType::Unknown || family(found) == family(kind))
+        return {};
+    return QStringLiteral("The file looks like %1 data, but entry #%2 holds %3 data.\nImport it anyway ?")
+        .arg(qs(knowledgeBaseCode(found)), QString::number(entryNumber), qs(knowledgeBaseCode(kind)));
+}
+
 void TImportForm::importClicked()
 {
     const RebuildMode mode = chosenMode();
-    if (mode != RebuildMode::Replace) {
+    if (mode == RebuildMode::Replace) {
+        const QString warning = kindWarning(EdFilename->text(), mKind, mEntry);
+        if (!warning.isEmpty() && mServices.question(this, warning, Buttons::YesNo) != Answer::Yes)
+            return;
+    } else {
         const QString warning = insertWarning(mEntry, mode == RebuildMode::InsertBefore, mCount);
         if (!warning.isEmpty() && mServices.question(this, warning, Buttons::YesNo) != Answer::Yes)
             return;
@@ -147,6 +182,9 @@ void TImportForm::importClicked()
 void TImportForm::fastImportClicked()
 {
     if (!RbReplace->isChecked())
+        return;
+    const QString warning = kindWarning(EdFilename->text(), mKind, mEntry);
+    if (!warning.isEmpty() && mServices.question(this, warning, Buttons::YesNo) != Answer::Yes)
         return;
     try {
         const NewEntry entry = makeNewEntryFromFile(EdFilename->text().toStdString(), CbCompress->isChecked(), mStatus);

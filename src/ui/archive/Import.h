@@ -5,6 +5,8 @@
 // new content fits. The same rebuild deletes the selected entry.
 #pragma once
 
+#include "archive/EntryType.h"
+
 #include "archive/Rebuild.h"
 #include "ui/common/Environment.h"
 
@@ -34,6 +36,12 @@ public:
     // archivePath, which holds entryCount entries: clears the result flag
     // and the confirmation, and sets the caption.
     void prepare(const QString& archivePath, int entryNumber, int entryCount);
+    // The kind of the entry a replacement goes into; a file that looks like
+    // another kind is questioned before it replaces the entry.
+    void setEntryKind(EntryType kind) { mKind = kind; }
+    // The question when the file at path looks like another kind than
+    // kind; empty when it does not (or either kind is unknown).
+    static QString kindWarning(const QString& path, EntryType kind, int entryNumber);
 
     // Rebuilds the archive without the selected entry and runs the save
     // loop, without showing the dialog. Returns false when it failed (the
@@ -85,6 +93,7 @@ private:
     bool mReplaced = false;
     QString mConfirmation;
     QString mSavedAs;
+    EntryType mKind = EntryType::Unknown;
 };
 
 } // namespace quarvane::ui
