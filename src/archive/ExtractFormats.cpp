@@ -1,5 +1,9 @@
 #include "archive/ExtractFormats.h"
 
+#include "base/Text.h"
+
+#include <cctype>
+
 namespace quarvane::extract {
 
 namespace {
@@ -50,6 +54,39 @@ std::string filter(EntryType kind)
 std::string defaultFileName(const TWarEntry& entry)
 {
     return std::to_string(entry.number) + extension(entry.kind);
+}
+
+std::string suggestedFileName(const TWarEntry& entry, std::string_view chosenExtension)
+{
+    constexpr std::size_t kMaxNameLength = 40;
+    std::string name = format("%03d", entry.number);
+    const std::string& description = entry.description;
+    if (!description.empty() && description.rfind("guess:", 0) != 0) {
+        std::string slug;
+        for (const char c : description) {
+            const auto u = static_cast<unsigned char>(c);
+            if (std::isalnum(u) && u < 0x80)
+                slug += static_cast<char>(std::tolower(u));
+            else if (!slug.empty() && slug.back() != '-')
+                slug += '-';
+            if (slug.size() >= kMaxNameLength)
+                break;
+        }
+        while (!slug.empty() && slug.back() == '-')
+            slug.pop_back();
+        if (!slug.empty())
+            name += "-" + slug;
+    }
+    std::string ext(chosenExtension);
+    if (ext.empty())
+        ext = extension(entry.kind);
+    if (ext.empty()) {
+        const std::string_view code = knowledgeBaseCode(entry.kind);
+        ext = ".";
+        for (const char c : code.empty() ? std::string_view("bin") : code)
+            ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name + ext;
 }
 
 } // namespace quarvane::extract

@@ -20,4 +20,11 @@ std::string filter(EntryType kind);
 // The default file name: the entry number in decimal and the extension.
 std::string defaultFileName(const TWarEntry& entry);
 
+// The name a file dialog suggests for an entry: the number in three digits,
+// the knowledge base's name for it made safe on every file system (lower
+// case letters and digits, other runs as one "-"; a guessed type is no
+// name), and the extension given, or else the kind's own, or else the
+// kind's code (".gfx"), or ".bin": "045-footman.png", "191.bin".
+std::string suggestedFileName(const TWarEntry& entry, std::string_view extension = {});
+
 } // namespace quarvane::extract

@@ -81,6 +81,33 @@ TEST(HexDump, RowsShowOffsetPairsAndCharacters)
     EXPECT_EQ(hexdump::formatRow({}, 0), "00000000: " + std::string(40, ' ') + "  ");
 }
 
+TEST(ExtractFormats, SuggestedNamesCarryTheNumberTheNameAndAnExtension)
+{
+    struct Case {
+        int number;
+        EntryType kind;
+        const char* description;
+        const char* extension;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {45, EntryType::Gfx, "Footman", "", "045-footman.gfx"},
+        {45, EntryType::Gfx, "Footman", ".png", "045-footman.png"},
+        {2, EntryType::Pal, "Forest palette (summer)", "", "002-forest-palette-summer.rgb"},
+        {191, EntryType::Unknown, "", "", "191.bin"},
+        {12, EntryType::Pud, "guess: PUD Level", "", "012.pud"},
+        {300, EntryType::Str, "../../etc/passwd \\ C:\\x", "", "300-etc-passwd-c-x.str"},
+        {7, EntryType::Img, "\xC4" "rger/\xDC" "bel", ".bmp", "007-rger-bel.bmp"},
+    };
+    for (const Case& c : cases) {
+        TWarEntry e;
+        e.number = c.number;
+        e.kind = c.kind;
+        e.description = c.description;
+        EXPECT_EQ(extract::suggestedFileName(e, c.extension), c.expected) << c.description;
+    }
+}
+
 TEST(ExtractFormats, DefaultNamesAndFilters)
 {
     TWarEntry e;

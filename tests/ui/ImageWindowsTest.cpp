@@ -499,7 +499,7 @@ void ImageWindowsTest::extractOptionsPerKind()
         QVERIFY2(enabledForStored == (c.chosenTag == 0 && (c.row != kPalA)), c.name);
         const FileRequest request = s.callsOf(Call::SaveFile).at(0).file;
         QCOMPARE(request.filter, c.filter);
-        QVERIFY2(request.preset.endsWith(QStringLiteral("/%1%2").arg(c.row).arg(c.extension)), qPrintable(request.preset));
+        QVERIFY2(request.preset.endsWith(QStringLiteral("/%1%2").arg(c.row, 3, 10, QLatin1Char('0')).arg(c.extension)), qPrintable(request.preset));
         QVERIFY2(c.written(out.toStdString()), c.name);
     }
 }

@@ -434,16 +434,26 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
     const FileRequest request = s.calls.at(1).file;
     QCOMPARE(request.title, QStringLiteral("Save File as"));
     QCOMPARE(request.filter, QStringLiteral("PUD files (*.pud)|*.pud|All files (*.*)|*.*"));
-    QCOMPARE(QFileInfo(request.preset).fileName(), QStringLiteral("0.pud"));
+    QCOMPARE(QFileInfo(request.preset).fileName(), QStringLiteral("000.pud"));
     QVERIFY(request.confirmOverwrite);
     QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
     QCOMPARE(form.statusText(), QStringLiteral("Entry #0 saved as %1").arg(target));
 
-    // No: the stream is saved as stored; the next default goes beside the last file.
+    // The answer holds for the open archive: no second question.
+    s.calls.clear();
+    s.fileNames.push_back(target);
+    form.action("extract")->trigger();
+    QCOMPARE(s.callsOf(Call::Question).size(), std::size_t{0});
+    QCOMPARE(qt::readFile(target.toStdString()), entryContent(path, 0));
+
+    // Opened again it asks again. No: the stream is saved as stored; the
+    // next default goes beside the last file.
+    form.openArchive(path);
     s.calls.clear();
     s.answers.push_back(Answer::No);
     s.fileNames.push_back(target);
     form.action("extract")->trigger();
+    QCOMPARE(s.callsOf(Call::Question).size(), std::size_t{1});
     QCOMPARE(qt::readFile(target.toStdString()).size(),
         static_cast<std::size_t>(form.archive().entries()[0].storedSize - 4));
 
@@ -455,7 +465,7 @@ void MainWindowTest::extractAsksToDecompressAndProposesTheDefaultName()
     form.action("extract")->trigger();
     QCOMPARE(s.calls.size(), std::size_t{1});
     QCOMPARE(s.calls[0].file.filter, QStringLiteral("All files (*.*)|*.*"));
-    QCOMPARE(s.calls[0].file.preset, QDir(rig.scratch.dir.path().c_str()).filePath(QStringLiteral("1")));
+    QCOMPARE(s.calls[0].file.preset, QDir(rig.scratch.dir.path().c_str()).filePath(QStringLiteral("001.bin")));
 
     s.calls.clear();
     form.action("decompress-always")->trigger();

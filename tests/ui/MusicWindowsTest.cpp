@@ -270,7 +270,7 @@ void MusicWindowsTest::extractOffersMidiFirstAndConvertsByTheChosenItem()
     QCOMPARE(s.callsOf(Call::SaveFile).size(), std::size_t{1});
     const FileRequest request = s.callsOf(Call::SaveFile)[0].file;
     QCOMPARE(request.filter, QStringLiteral("Window Midi files (*.mid)|*.mid|All files (*.*)|*.*"));
-    QVERIFY2(request.preset.endsWith(QStringLiteral("/1.mid")), qPrintable(request.preset));
+    QVERIFY2(request.preset.endsWith(QStringLiteral("/001.mid")), qPrintable(request.preset));
     QCOMPARE(qt::readFile(mid.toStdString()), music::convertXmiEntryToMidi(chordXmi()));
     s.calls.clear();
 

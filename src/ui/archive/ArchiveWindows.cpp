@@ -89,11 +89,13 @@ public:
         FileRequest request;
         request.title = QString::fromLatin1(kSaveFileTitle);
         request.filter = qs(extract::filter(entry.kind));
-        QString defaultName = qs(extract::defaultFileName(entry));
+        // The suggested name carries the number, the knowledge base's name
+        // and the extension of the chosen form.
+        QString defaultName = qs(extract::suggestedFileName(entry));
         if (conversion) {
             request.filter = QString::fromLatin1(conversion->filterPart)
                 + QString::fromLatin1(extract::kAllFilesFilter);
-            defaultName = QString::number(entry.number) + QString::fromLatin1(conversion->extension);
+            defaultName = qs(extract::suggestedFileName(entry, conversion->extension));
         }
         // The default name goes into the folder the last extraction went to,
         // or the home folder before the first.

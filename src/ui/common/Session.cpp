@@ -47,6 +47,18 @@ void Session::open(const std::string& path, StatusSink& status)
     fresh.open(path, status);
     mArchive = std::move(fresh);
     mNamingSection.clear();
+    mDecompressAnswers.clear();
+}
+
+std::optional<bool> Session::decompressAnswer(const std::string& question) const
+{
+    const auto it = mDecompressAnswers.find(question);
+    return it == mDecompressAnswers.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+void Session::rememberDecompressAnswer(const std::string& question, bool decode)
+{
+    mDecompressAnswers[question] = decode;
 }
 
 void Session::savedAs(const QString& path)

@@ -20,6 +20,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -80,6 +83,11 @@ public:
     // the knowledge base and section in use stay.
     KnowledgeBaseReport applyKnowledgeBase(const std::string& file, const std::string& section, StatusSink& status);
 
+    // The user's answer to a decompression question, kept until another
+    // archive opens (each question is asked once per archive).
+    std::optional<bool> decompressAnswer(const std::string& question) const;
+    void rememberDecompressAnswer(const std::string& question, bool decode);
+
     // Extracts entry to the working file "Quarvane.tmp", decoded or as
     // stored; throws Error.
     QString extractToTemp(const TWarEntry& entry, bool decode, StatusSink& status);
@@ -93,6 +101,7 @@ private:
     WarArchive mArchive;
     bool mDebugMode = false;
     std::string mNamingSection;
+    std::map<std::string, bool> mDecompressAnswers;
     std::function<void()> mReopen;
 };
 

@@ -18,7 +18,14 @@ bool Workspace::askDecompress(const TWarEntry& entry, const char* question)
 {
     if (!entry.isCompressed())
         return false;
-    return settings().decompAlways || services().question(window(), qs(question), Buttons::YesNo) == Answer::Yes;
+    if (settings().decompAlways)
+        return true;
+    // Asked once for the open archive; the answer holds until another opens.
+    if (const auto known = session().decompressAnswer(question))
+        return *known;
+    const bool decode = services().question(window(), qs(question), Buttons::YesNo) == Answer::Yes;
+    session().rememberDecompressAnswer(question, decode);
+    return decode;
 }
 
 void Workspace::showError(const std::exception& e)

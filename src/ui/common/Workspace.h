@@ -57,7 +57,8 @@ public:
     // stored; empty when it failed (the error was shown).
     QString extractToTemp(const TWarEntry& entry, bool decode);
     // Whether to decode a compressed entry: "Decompress automatically", or
-    // the user's answer to question. False for a stored entry.
+    // the user's answer to question, asked once for the open archive. False
+    // for a stored entry.
     bool askDecompress(const TWarEntry& entry, const char* question);
     // The error box of an operation.
     void showError(const std::exception& e);
