@@ -670,12 +670,15 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     QCOMPARE(form.archive().entries().size(), std::size_t{5});
     QCOMPARE(entryContent(path, 3), qt::bytesOf("inserted"));
 
-    // Delete #3 again, with the question and its note.
+    // Delete #3 again with the Delete key in the list, with the question
+    // and its note.
     rig.services.calls.clear();
     form.selectEntry(3);
     rig.services.answers.push_back(Answer::Yes);
     rig.services.fileNames.push_back(path);
-    form.action("delete")->trigger();
+    form.activateWindow();
+    form.fileList()->setFocus();
+    QTest::keyClick(form.fileList(), Qt::Key_Delete);
     const Call question = rig.services.callsOf(Call::Question).at(0);
     QCOMPARE(question.text, QStringLiteral("Really delete selected file ?"));
     QCOMPARE(question.detail, TImportForm::deleteWarning(3, 5));

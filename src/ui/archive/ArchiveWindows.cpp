@@ -249,7 +249,7 @@ void registerArchiveWindows(CommandTable& table, Workspace& workspace)
         .shortcut = QKeySequence(Qt::CTRL | Qt::Key_I), .menu = CommandMenu::Edit, .order = 2, .toolbarSlot = 6,
         .runEntry = [windows](const TWarEntry& e) { windows->importEntry(e); }});
     table.add({.id = "delete", .text = "&Delete file", .icon = IconId::Delete, .tip = "Delete selected file",
-        .menu = CommandMenu::Edit, .order = 3, .toolbarSlot = 7,
+        .shortcut = QKeySequence(QKeySequence::Delete), .menu = CommandMenu::Edit, .order = 3, .toolbarSlot = 7,
         .runEntry = [windows](const TWarEntry& e) { windows->deleteEntry(e); }});
     // The hex dump shows any entry; a double-click falls back to it.
     table.add({.id = "show-dump", .text = "Show as &hex dump", .icon = IconId::Dump,
@@ -261,7 +261,7 @@ void registerArchiveWindows(CommandTable& table, Workspace& workspace)
         .opens = kinds({EntryType::Wav}), .rank = 1,
         .runEntry = [windows](const TWarEntry& e) { windows->playWav(e); }});
     table.add({.id = "play-anim", .text = "Play Smacker &animation", .icon = IconId::Anim,
-        .tip = "Play Smacker animation", .menu = CommandMenu::Show, .order = 7, .toolbarSlot = 8,
+        .tip = "Play Smacker animation (with the player set in Options > Utility paths)", .menu = CommandMenu::Show, .order = 7, .toolbarSlot = 8,
         .serves = kinds({EntryType::Smk}), .opens = kinds({EntryType::Smk}), .rank = 1,
         .available = [ws] { return !ws->settings().smkPlay.empty(); },
         .runEntry = [windows](const TWarEntry& e) { windows->playAnim(e); }});
