@@ -273,8 +273,13 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
             QVERIFY(commandEnabled(command, {true, kind, true}));
             QVERIFY(!commandEnabled(command, {false, kind, true}));
         }
-        for (const char* always : {"extract", "import", "delete", "show-dump", "show-image"})
+        for (const char* always : {"extract", "import", "delete", "show-dump"})
             QVERIFY(commandEnabled(*table.find(always), {true, kind, false}));
+        // The picture window is offered for pictures and data of no known
+        // structure only.
+        const bool picture = kind == EntryType::Unknown || kind == EntryType::Bmp || kind == EntryType::Img
+            || kind == EntryType::Cmt || kind == EntryType::Crs;
+        QCOMPARE(commandEnabled(*table.find("show-image"), {true, kind, false}), picture);
         form.settings().smkPlay.clear();
         QCOMPARE(commandEnabled(playAnim, {true, kind, false}), false);
         // Without a player a Smacker entry opens as a hex dump.

@@ -306,6 +306,7 @@ CommandState TMainForm::commandState() const
     state.selected = entry != nullptr;
     state.kind = entry ? entry->kind : EntryType::Unknown;
     state.allViewers = debugMode() && action("enable-all-viewers")->isChecked();
+    state.number = entry ? entry->number : -1;
     return state;
 }
 

@@ -254,7 +254,7 @@ void registerArchiveWindows(CommandTable& table, Workspace& workspace)
     // The hex dump shows any entry; a double-click falls back to it.
     table.add({.id = "show-dump", .text = "Show as &hex dump", .icon = IconId::Dump,
         .tip = "Show hex dump of selected file", .menu = CommandMenu::Show, .order = 1, .toolbarSlot = 3,
-        .opens = [](EntryType) { return true; }, .rank = 0,
+        .opens = anyEntry(), .rank = 0,
         .runEntry = [windows](const TWarEntry& e) { windows->showDump(e); }});
     table.add({.id = "play-wav", .text = "Play &WAV file", .icon = IconId::Sound, .tip = "Play WAV file",
         .menu = CommandMenu::Show, .order = 4, .toolbarSlot = 4, .serves = kinds({EntryType::Wav}),

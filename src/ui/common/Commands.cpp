@@ -13,14 +13,31 @@ bool commandEnabled(const Command& c, const CommandState& state)
         return false;
     if (state.allViewers)
         return true;
-    return (!c.serves || c.serves(state.kind)) && (!c.available || c.available());
+    return (!c.serves || c.serves(state)) && (!c.available || c.available());
 }
 
-KindTest kinds(std::vector<EntryType> list)
+EntryTest kinds(std::vector<EntryType> list)
 {
-    return [list = std::move(list)](EntryType kind) {
-        return std::find(list.begin(), list.end(), kind) != list.end();
+    return [list = std::move(list)](const CommandState& state) {
+        return std::find(list.begin(), list.end(), state.kind) != list.end();
     };
+}
+
+EntryTest allKindsBut(std::vector<EntryType> list)
+{
+    return [list = std::move(list)](const CommandState& state) {
+        return std::find(list.begin(), list.end(), state.kind) == list.end();
+    };
+}
+
+EntryTest entryNumber(int number)
+{
+    return [number](const CommandState& state) { return state.number == number; };
+}
+
+EntryTest anyEntry()
+{
+    return [](const CommandState&) { return true; };
 }
 
 void CommandTable::add(Command command)
@@ -50,7 +67,7 @@ const Command* CommandTable::opener(const CommandState& state) const
 {
     const Command* best = nullptr;
     for (const Command& c : mCommands) {
-        if (!c.runEntry || !c.opens || !c.opens(state.kind) || !commandEnabled(c, state))
+        if (!c.runEntry || !c.opens || !c.opens(state) || !commandEnabled(c, state))
             continue;
         if (!best || c.rank > best->rank)
             best = &c;

@@ -49,9 +49,11 @@ struct CommandState {
     bool selected = false;      // an entry is selected
     EntryType kind = EntryType::Unknown;
     bool allViewers = false;    // debug mode with "Enable all viewers" checked
+    int number = -1;            // the selected entry's number
 };
 
-using KindTest = std::function<bool(EntryType)>;
+// Which selected entries a command serves or opens.
+using EntryTest = std::function<bool(const CommandState&)>;
 
 struct Command {
     std::string id{};           // "show-gfx", "tool-ai-editor", "midi-play"
@@ -72,8 +74,8 @@ struct Command {
     // mode it is enabled for every kind. opens: the kinds a double-click
     // (or Enter) starts it for; of the enabled commands that open a kind
     // the one of highest rank runs.
-    KindTest serves{};
-    KindTest opens{};
+    EntryTest serves{};
+    EntryTest opens{};
     int rank = 0;
     // A further condition (a Smacker player is set); empty: none.
     std::function<bool()> available{};
@@ -91,8 +93,15 @@ bool commandEnabled(const Command& command, const CommandState& state);
 // The PUD player settings, which the AI editor opens over its own window.
 constexpr const char* kPudPlayersCommand = "pud-players";
 
-// A kind test for a list of kinds.
-KindTest kinds(std::vector<EntryType> list);
+// The entries of the kinds listed.
+EntryTest kinds(std::vector<EntryType> list);
+// Every entry but those of the kinds listed.
+EntryTest allKindsBut(std::vector<EntryType> list);
+// The entry of one number (the AI programs are #277 whatever kind the
+// knowledge base gives them).
+EntryTest entryNumber(int number);
+// Every entry.
+EntryTest anyEntry();
 
 // A conversion that extracting an entry of some kind offers beside saving
 // it as it is (XMI music to a MIDI file …): the extract options list it,

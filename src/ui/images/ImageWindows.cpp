@@ -180,6 +180,11 @@ void registerImageWindows(CommandTable& table, Workspace& workspace)
     Workspace* ws = &workspace;
     table.add({.id = "show-image", .text = "Show &Image data", .icon = IconId::View,
         .tip = "View selected file as image", .menu = CommandMenu::Show, .order = 2, .toolbarSlot = 2,
+        // Pictures, and data of no known structure; what has a structure of
+        // its own (maps, sounds, texts, fonts, sprites …) is no picture.
+        .serves = allKindsBut({EntryType::Pud, EntryType::War, EntryType::Wav, EntryType::Str, EntryType::Pal,
+            EntryType::Frm, EntryType::Fnt, EntryType::Smk, EntryType::Xmi, EntryType::Gfx, EntryType::Gfu,
+            EntryType::Mmi, EntryType::Mmt, EntryType::Tmi, EntryType::Gfa, EntryType::Gua, EntryType::Vv4}),
         .opens = kinds({EntryType::Bmp, EntryType::Img, EntryType::Crs}), .rank = 1,
         .runEntry = [ws](const TWarEntry& e) { showImage(*ws, e); }});
     table.add({.id = "show-palette", .text = "Show Color Pa&lette", .icon = IconId::ViewPalette,
