@@ -1,6 +1,7 @@
-// The campaign builder: a list of patches (each puts one file into entry n
-// of a named game archive), edited and saved as a template and built into a
-// campaign data file; with the patch dialog and the description dialog.
+// TWCMBuilderForm, the campaign builder, with its patch dialog TWCMEditForm
+// and description dialog TWCMDescForm: a list of patches (each puts one file
+// into entry n of a named game archive), edited and saved as a template and
+// built into a campaign data file.
 #pragma once
 
 #include "campaign/Campaign.h"
