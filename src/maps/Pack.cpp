@@ -277,6 +277,11 @@ PackedTileset packParts(const Tileset& t, const PackOptions& options, PackMonito
     return out;
 }
 
+Error cannotOpen(const std::string& path, const SystemError& e)
+{
+    return Error(std::string(pack::kCannotOpenOutput) + " " + inQuotes(path) + " : " + e.what());
+}
+
 } // namespace
 
 std::optional<PackFactor> parsePackFactor(std::string_view text)
@@ -308,16 +313,36 @@ PackedTileset PackTileset(const Tileset& tileset, const PackOptions& options, Pa
     }
 }
 
-void savePackedTileset(const PackedTileset& packed, const std::array<std::string, 3>& paths)
+PackedTilesetFiles::PackedTilesetFiles(const std::array<std::string, 3>& paths) : mPaths(paths)
 {
-    const std::vector<std::uint8_t>* parts[3] = {&packed.miniMapping, &packed.minitiles, &packed.groups};
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < mPaths.size(); ++i) {
         try {
-            writeWholeFile(paths[i], *parts[i]);
+            mFiles[i] = std::make_unique<SaveFile>(mPaths[i]);
         } catch (const SystemError& e) {
-            throw Error(std::string(pack::kCannotOpenOutput) + " " + inQuotes(paths[i]) + " : " + e.what());
+            throw cannotOpen(mPaths[i], e);
         }
     }
+}
+
+PackedTilesetFiles::~PackedTilesetFiles() = default;
+
+void PackedTilesetFiles::write(const PackedTileset& packed)
+{
+    const std::vector<std::uint8_t>* parts[3] = {&packed.miniMapping, &packed.minitiles, &packed.groups};
+    std::size_t i = 0;
+    try {
+        for (i = 0; i < mFiles.size(); ++i)
+            mFiles[i]->file().write(*parts[i]);
+        for (i = 0; i < mFiles.size(); ++i)
+            mFiles[i]->commit();
+    } catch (const SystemError& e) {
+        throw cannotOpen(mPaths[i], e);
+    }
+}
+
+void savePackedTileset(const PackedTileset& packed, const std::array<std::string, 3>& paths)
+{
+    PackedTilesetFiles(paths).write(packed);
 }
 
 } // namespace quarvane

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace quarvane {
+
+class SaveFile;
 
 // How hard minitiles are merged; each factor adds one more test.
 enum class PackFactor {
@@ -104,9 +107,30 @@ int ComparisonCode(std::span<const std::uint8_t, tileset::kMinitileSize> minitil
 // shows pack::kAborted).
 PackedTileset PackTileset(const Tileset& tileset, const PackOptions& options, PackMonitor& monitor);
 
-// Writes the three parts to their files, in part order, each replaced only
-// when complete. A file that cannot be written throws Error
-// "Error: Cannot open output file \"<path>\" : <system text>".
+// The three files a packing goes to, opened before the packing runs, so
+// that a file which cannot be written is told at once. None of them is
+// replaced before all three parts are written: dropped unwritten (a
+// cancelled or failed packing), or when a part cannot be written, it leaves
+// the three files as they were.
+class PackedTilesetFiles {
+public:
+    // paths in part order. A file that cannot be written throws Error
+    // "Error: Cannot open output file \"<path>\" : <system text>".
+    explicit PackedTilesetFiles(const std::array<std::string, 3>& paths);
+    ~PackedTilesetFiles();
+    PackedTilesetFiles(const PackedTilesetFiles&) = delete;
+    PackedTilesetFiles& operator=(const PackedTilesetFiles&) = delete;
+
+    // Writes the three parts, then replaces the files in part order. Throws
+    // Error as the constructor. Once only.
+    void write(const PackedTileset& packed);
+
+private:
+    std::array<std::string, 3> mPaths;
+    std::array<std::unique_ptr<SaveFile>, 3> mFiles;
+};
+
+// PackedTilesetFiles(paths).write(packed).
 void savePackedTileset(const PackedTileset& packed, const std::array<std::string, 3>& paths);
 
 } // namespace quarvane

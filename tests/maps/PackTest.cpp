@@ -262,6 +262,19 @@ TEST(PackTest, FactorNamesAndSaving)
     const std::string bad = dir.file("no/such/folder");
     EXPECT_EQ(errorOf([&] { savePackedTileset(parts, {dir.file("a"), bad, dir.file("c")}); }),
         "Error: Cannot open output file \"" + bad + "\" : No such file or directory");
+
+    // A file that cannot be written, told before packing or at the end,
+    // leaves all three as they were; so do files opened and dropped
+    // unwritten, as a cancelled packing drops them.
+    const PackedTileset other{{9}, {9}, {9}};
+    EXPECT_EQ(errorOf([&] { savePackedTileset(other, {dir.file("a"), dir.file("b"), bad}); }),
+        "Error: Cannot open output file \"" + bad + "\" : No such file or directory");
+    {
+        PackedTilesetFiles dropped({dir.file("a"), dir.file("b"), dir.file("new")});
+    }
+    EXPECT_EQ(test::readFile(dir.file("a")), (Bytes{1, 2}));
+    EXPECT_EQ(test::readFile(dir.file("b")), (Bytes{3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
 } // namespace

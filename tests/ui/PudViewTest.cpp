@@ -1,7 +1,8 @@
 // The PUD preview and its minimap over small maps and fixture archives
 // written here: which archive serves, the era notices, the pictures built
 // once per unit type, the texts a click or a hover shows, the minimap's
-// picture and the map without units.
+// picture and the map without units, the state kept between showings and
+// the minimap saved as a picture, Esc closing the preview.
 #include "DemoArchive.h"
 #include "support/DemoFixture.h"
 #include "DemoMaps.h"
@@ -10,6 +11,7 @@
 #include "support/UiTestSupport.h"
 
 #include "base/Text.h"
+#include "images/Picture.h"
 #include "support/PudFixture.h"
 #include "ui/app/Application.h"
 #include "ui/app/Main.h"
@@ -81,6 +83,8 @@ private slots:
     void unitsAreBuiltOncePerTypeAndTellTheirTextOnClickAndHover();
     void mapWithoutUnitsShowsTheTerrainAndMinimapCellsFollowTheMapSize();
     void demoMapShowsFromTheDemoArchiveWithItsMinimap();
+    void unitDataChoiceEndsWithItsMainWindow();
+    void minimapIsSavedInTheFormatItsNameAsks();
 };
 
 void PudViewTest::externalMapNeedsTheMaindatArchiveUnlessTheDemoArchiveIsOpen()
@@ -254,6 +258,53 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
     QVERIFY(!clicked.isEmpty());
     QVERIFY(miniShown);
     QCOMPARE(rig.services.messages(), QStringList{});
+}
+
+// A main window that saw a large main archive reads the default unit data
+// from entry 472 from then on; the next main window starts afresh, so its
+// small archive's entry 0 serves again (else the footman of a map on the
+// default unit data has no picture).
+void PudViewTest::unitDataChoiceEndsWithItsMainWindow()
+{
+    const Bytes pud = qt::mapBuilder(4, 3, {{1, 1, 0, 1, 0}}).remove("UDTA").add("UDTA", {}).build();
+    for (const std::size_t entries : {std::size_t{480}, std::size_t{442}}) {
+        MainWindowRig rig;
+        startWithMaindat(rig, entries);
+        const Shown shown = showExternal(rig, pud);
+        QVERIFY2(shown.opened, qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(shown.builtTypes, 1);
+    }
+}
+
+void PudViewTest::minimapIsSavedInTheFormatItsNameAsks()
+{
+    MainWindowRig rig;
+    startWithMaindat(rig, 442);
+    const QString png = qstr(rig.scratch.dir.file("mini.png"));
+    const QString bmp = qstr(rig.scratch.dir.file("mini.bmp"));
+    QImage shownMinimap;
+    showExternal(rig, qt::mapBuilder(32, 32).build(), [&](TPUDViewForm& form, Shown&) {
+        rig.services.fileNames = {png, bmp};
+        shownMinimap = form.minimap()->picture();
+        form.BtSaveMinimap->click();
+        form.BtSaveMinimap->click();
+        form.show();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    });
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+    const auto saves = rig.services.callsOf(Call::SaveFile);
+    QCOMPARE(saves.at(0).file.filter,
+        QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*"));
+    QVERIFY(isPngFile(png.toStdString()));
+    QVERIFY(!isPngFile(bmp.toStdString()));
+    for (const QString& path : {png, bmp}) {
+        const Picture picture = readPicture(path.toStdString());
+        QCOMPARE(picture.image.width, 132);
+        QCOMPARE(picture.image.height, 132);
+        const Rgb centre = picture.palette.colors[picture.image.at(66, 66)];
+        QCOMPARE(qRgb(centre.r, centre.g, centre.b), shownMinimap.pixel(66, 66));
+    }
 }
 
 QUARVANE_WINDOW_TEST_IN(quarvane::ui::Application, PudViewTest)

@@ -1,8 +1,9 @@
 // The terrain tiles viewer over a small tileset made here: which group each
 // choice shows and what stays selected, the mask list, a tile edited in the
 // pixel editor landing in the minitiles, the tileset to a picture and back,
-// and packing for import (cancelled and completed). The screenshot shows the
-// demo archive's forest tileset.
+// packing for import (cancelled and completed), and the question before
+// edited tiles are closed. The screenshot shows the demo archive's forest
+// tileset.
 #include "DemoArchive.h"
 #include "support/DemoFixture.h"
 
@@ -85,8 +86,9 @@ Tileset smallTileset()
 struct Rig {
     ScratchDir dir;
     ScriptedServices services;
+    quarvane::test::StatusRecorder status;
     Tileset original = smallTileset();
-    TViewTerrainForm form{services, original, qstr(dir.file("Quarvane.bmp")), silentStatus()};
+    TViewTerrainForm form{services, original, qstr(dir.file("Quarvane.bmp")), status};
 
     Rig() { form.show(); }
 };
@@ -115,8 +117,9 @@ private slots:
     void maskListShowsThePairColours();
     void editedTileLandsInTheMinitiles();
     void tilesToBmpAndBackGiveTheSameTileset();
-    void packingCancelledLeavesTheFilesEmpty();
+    void packingCancelledLeavesTheFilesAsTheyWere();
     void packingCompletedWritesThePackedParts();
+    void editedTilesAskBeforeClosing();
     void mainWindowOpensTheDemoTilesetAndScreenshot();
 };
 
@@ -270,6 +273,7 @@ void TerrainViewerTest::tilesToBmpAndBackGiveTheSameTileset()
     QCOMPARE(rig.services.callsOf(Call::Question).at(0).text,
         QStringLiteral("Leave 1 pixel space between tiles (recommended) ?"));
     QVERIFY(QFileInfo(bmp).size() > 0 && QFileInfo(layout).size() > 0);
+    QCOMPARE(qstr(rig.status.texts.back()), QStringLiteral("Tileset converted to %1 and %2").arg(bmp, layout));
 
     // A broken Layout Info file keeps the tileset.
     const QString broken = qstr(rig.dir.file("broken.txt"));
@@ -304,32 +308,58 @@ void TerrainViewerTest::tilesToBmpAndBackGiveTheSameTileset()
     QCOMPARE(unwritable.windowTitle(), QStringLiteral("before"));
 }
 
-void TerrainViewerTest::packingCancelledLeavesTheFilesEmpty()
+// The Cancel button aborts the run and leaves the dialog open; Esc and
+// closing the dialog abort it and close the dialog. Nothing is written
+// either way: the three chosen files keep their content.
+void TerrainViewerTest::packingCancelledLeavesTheFilesAsTheyWere()
 {
-    Rig rig;
-    const QString parts[] = {qstr(rig.dir.file("p1")), qstr(rig.dir.file("p2")), qstr(rig.dir.file("p3"))};
-    for (const QString& p : parts)
-        quarvane::test::writeFile(p.toStdString(), Bytes{1, 2, 3});
-    QStringList shown;   // caption, counters at the start, status at the end
-    for (const QString& p : parts)
-        rig.services.fileNames.push_back(p);
-    rig.services.dialogs.push_back([&shown](QDialog& d) {
-        auto& pack = dynamic_cast<TTerrainPackForm&>(d);
-        shown << pack.windowTitle() << pack.LbMegas->text() << pack.LbMinis->text();
-        QTimer::singleShot(0, pack.BtCancel, &QPushButton::click);
-        pack.BtStart->click();
-        shown << pack.statusText();
-        return pack.result();
-    });
-    rig.form.BtSaveTiles->click();
-    QVERIFY(rig.services.allAnswered());
-    QCOMPARE(shown, (QStringList{QStringLiteral("Pack Terrain data"), QStringLiteral("10 / 10"),
-                        QStringLiteral("160 / 160"), QStringLiteral("Aborted")}));
-    const auto titles = rig.services.callsOf(Call::SaveFile);
-    QCOMPARE(titles.at(1).file.title, QStringLiteral("Save Map Minitiles (2nd entry) as"));
-    for (const QString& p : parts)
-        QCOMPARE(QFileInfo(p).size(), qint64(0));
-    QVERIFY(rig.form.tileset() == rig.original);
+    struct Case {
+        const char* name;
+        std::function<void(TTerrainPackForm&)> cancel;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"Cancel button", [](TTerrainPackForm& pack) { pack.BtCancel->click(); }, true},
+        {"Esc", [](TTerrainPackForm& pack) { QTest::keyClick(&pack, Qt::Key_Escape); }, false},
+        {"closing the dialog", [](TTerrainPackForm& pack) { pack.close(); }, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        const QString parts[] = {qstr(rig.dir.file("p1")), qstr(rig.dir.file("p2")), qstr(rig.dir.file("p3"))};
+        for (const QString& p : parts)
+            quarvane::test::writeFile(p.toStdString(), Bytes{1, 2, 3});
+        QStringList shown;   // caption, counters at the start, status at the end
+        bool open = false;
+        for (const QString& p : parts)
+            rig.services.fileNames.push_back(p);
+        rig.services.dialogs.push_back([&](QDialog& d) {
+            auto& pack = dynamic_cast<TTerrainPackForm&>(d);
+            pack.show();
+            shown << pack.windowTitle() << pack.LbMegas->text() << pack.LbMinis->text();
+            QTimer::singleShot(0, &pack, [&] { c.cancel(pack); });
+            pack.BtStart->click();
+            shown << pack.statusText();
+            open = pack.isVisible();
+            return pack.result();
+        });
+        rig.form.BtSaveTiles->click();
+        QVERIFY2(rig.services.allAnswered(), c.name);
+        QVERIFY2(rig.services.messages().isEmpty(), c.name);
+        QVERIFY2(shown ==
+                (QStringList{QStringLiteral("Pack Terrain data"), QStringLiteral("10 / 10"),
+                    QStringLiteral("160 / 160"), QStringLiteral("Aborted")}),
+            qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + shown.join(QStringLiteral(", "))));
+        QVERIFY2(open == c.staysOpen, c.name);
+        const auto titles = rig.services.callsOf(Call::SaveFile);
+        QCOMPARE(titles.at(1).file.title, QStringLiteral("Save Map Minitiles (2nd entry) as"));
+        for (const QString& p : parts)
+            QVERIFY2(readFile(p.toStdString()) == (Bytes{1, 2, 3}), c.name);
+        QStringList others = QDir(qstr(rig.dir.path().string())).entryList(QDir::Files | QDir::Hidden);
+        for (const char* name : {"p1", "p2", "p3"})
+            others.removeAll(QString::fromLatin1(name));
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));   // no temporary file left
+        QVERIFY(rig.form.tileset() == rig.original);
+    }
 }
 
 void TerrainViewerTest::packingCompletedWritesThePackedParts()
@@ -355,6 +385,62 @@ void TerrainViewerTest::packingCompletedWritesThePackedParts()
     QVERIFY(readFile(parts[2].toStdString()) == packed.groups);
     // Megatile 25, used by no group, is gone.
     QCOMPARE(packed.miniMapping.size(), std::size_t{25 * 32});
+    QCOMPARE(qstr(rig.status.texts.back()),
+        QStringLiteral("Tileset packed and saved as %1, %2 and %3").arg(parts[0], parts[1], parts[2]));
+}
+
+// Closing with edited tiles asks first; Yes saves for import and closes
+// only once saved.
+void TerrainViewerTest::editedTilesAskBeforeClosing()
+{
+    const QString question = QStringLiteral("Tiles were modified. Save changes ?");
+    {
+        Rig rig;
+        QTest::keyClick(&rig.form, Qt::Key_Escape);
+        QVERIFY(!rig.form.isVisible());
+        QVERIFY(rig.services.calls.empty());
+    }
+    Rig rig;
+    TViewTerrainForm& f = rig.form;
+    f.ComboSolid->setCurrentIndex(6);
+    QString caption;
+    rig.services.dialogs.push_back(paintPixel(1, 1, 200, &caption));
+    f.BtEdit->click();
+    QVERIFY(f.isModified());
+
+    rig.services.answers = {Answer::Cancel, Answer::Yes};
+    rig.services.fileNames = {std::nullopt};   // the save is cancelled
+    QTest::keyClick(&f, Qt::Key_Escape);
+    f.close();
+    QVERIFY(f.isVisible());
+    const auto asked = rig.services.callsOf(Call::Question);
+    QCOMPARE(asked.size(), std::size_t{2});
+    QCOMPARE(asked.at(0).text, question);
+    QCOMPARE(asked.at(0).buttons, Buttons::YesNoCancel);
+
+    const QString parts[] = {qstr(rig.dir.file("p1")), qstr(rig.dir.file("p2")), qstr(rig.dir.file("p3"))};
+    rig.services.answers = {Answer::Yes};
+    for (const QString& p : parts)
+        rig.services.fileNames.push_back(p);
+    rig.services.dialogs.push_back([](QDialog& d) {
+        auto& pack = dynamic_cast<TTerrainPackForm&>(d);
+        pack.BtStart->click();
+        return pack.result();
+    });
+    f.close();
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+    QVERIFY(!f.isVisible());
+    QVERIFY(QFileInfo(parts[1]).size() > 0);
+    QVERIFY(!f.isModified());
+
+    // No closes without saving.
+    Rig other;
+    other.services.dialogs.push_back(paintPixel(1, 1, 200, &caption));
+    other.form.BtEdit->click();
+    other.services.answers = {Answer::No};
+    other.form.close();
+    QVERIFY(!other.form.isVisible());
+    QVERIFY2(other.services.allAnswered(), qPrintable(other.services.describeLeftovers()));
 }
 
 void TerrainViewerTest::mainWindowOpensTheDemoTilesetAndScreenshot()

@@ -1,5 +1,6 @@
-// The map windows' place in the program: the PUD player settings, which the
-// AI editor opens.
+// The map windows' place in the program: the terrain viewer, the PUD
+// preview (whose state between showings the registration owns) and the PUD
+// player settings, which the AI editor opens.
 #pragma once
 
 namespace quarvane::ui {

@@ -1,6 +1,8 @@
-// The PUD player settings dialog: race, controller and AI program of the
-// eight players of a PUD map file, read from and written back in place into
-// the map's "SIDE", "OWNR" and "AIPL" chunks.
+// TSetPUDPlayersForm, the PUD player settings dialog.
+//
+// The dialog shows race, controller and AI program of the eight players of
+// a PUD map file, read from and written back in place into the map's
+// "SIDE", "OWNR" and "AIPL" chunks.
 #pragma once
 
 #include "maps/PudPlayers.h"

@@ -4,7 +4,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
-#include "images/Bmp.h"
+#include "images/Picture.h"
 #include "ui/common/Commands.h"
 #include "ui/common/Services.h"
 #include "ui/common/Workspace.h"
@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace quarvane::ui {
 
@@ -510,12 +511,12 @@ bool TPUDViewForm::saveMinimap(const QString& path)
         return false;
     try {
         const QImage picture = mMini->picture();
-        // Back to the map's palette, so the file is an 8-bit BMP like the map's.
+        // Back to the map's palette, so the file is an indexed picture like the map's.
         const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, mColours, Qt::ThresholdDither);
         IndexedImage out(indexed.width(), indexed.height());
         for (int y = 0; y < out.height; ++y)
             std::copy_n(indexed.constScanLine(y), out.width, out.row(y));
-        SaveBmp(out, mView.palette, path.toStdString());
+        writePicture(path.toStdString(), out, mView.palette);
         return true;
     } catch (const std::exception& e) {
         mServices.message(this, MessageKind::Error, QString(pudview::kErrorSavingMinimap) + e.what());
@@ -536,10 +537,9 @@ void TPUDViewForm::saveMinimapClicked()
 
 // --- the preparation -------------------------------------------------------
 
-void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber)
+void PudPreviewer::show(const std::string& pudPath, int entryNumber)
 {
-    // The choice of the default unit data entry holds while the program runs.
-    static UnitDataChoice choice;
+    Workspace& ws = mWorkspace;
     UiServices& services = ws.services();
     std::string source;
     try {
@@ -559,15 +559,14 @@ void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber)
             options.notify = [&](const std::string& notice) {
                 services.message(ws.window(), MessageKind::Information, qstr(notice));
             };
-            prepared.emplace(preparePudView(bytes, archive, choice, options, ws.status()));
+            prepared.emplace(preparePudView(bytes, archive, mChoice, options, ws.status()));
         }
         if (ws.debugMode() && services.question(ws.window(), kDebugShowQuestion, Buttons::YesNo) != Answer::Yes)
             return;
         ws.status().setStatus(pudview::kStatusShowing);
-        static QPointer<TPUDMiniForm> mini;
-        if (!mini)
-            mini = new TPUDMiniForm(ws.window());
-        TPUDViewForm form(services, std::move(*prepared), entryNumber, mini, ws.window());
+        if (!mMini)
+            mMini = new TPUDMiniForm(ws.window());
+        TPUDViewForm form(services, std::move(*prepared), entryNumber, mMini, ws.window());
         ws.status().setStatus({});
         services.exec(form);
     } catch (const Cancelled&) {
@@ -581,21 +580,22 @@ void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber)
 void registerPudView(CommandTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
+    const auto previewer = std::make_shared<PudPreviewer>(workspace);
     const auto maps = kinds({EntryType::Pud, EntryType::Vv4});
     table.add({.id = "show-pud", .text = "Show &PUD map", .icon = IconId::PUDView, .tip = "Show PUD map",
         .menu = CommandMenu::Show, .order = 8, .toolbarSlot = 10, .serves = maps, .opens = maps, .rank = 1,
-        .runEntry = [ws](const TWarEntry& entry) {
+        .runEntry = [ws, previewer](const TWarEntry& entry) {
             const QString path = ws->extractToTemp(entry, entry.isCompressed());
             if (!path.isEmpty())
-                showPudPreview(*ws, path.toStdString(), entry.number);
+                previewer->show(path.toStdString(), entry.number);
         }});
     table.add({.id = "tool-external-pud", .text = "Show external &PUD...", .menu = CommandMenu::Tools, .order = 5,
-        .run = [ws](QWidget*) {
+        .run = [ws, previewer](QWidget*) {
         FileRequest request;
         request.title = kSelectPudTitle;
         request.filter = kSelectPudFilter;
         if (const auto path = ws->services().openFileName(ws->window(), request))
-            showPudPreview(*ws, path->toStdString(), -1);
+            previewer->show(path->toStdString(), -1);
     }});
 }
 

@@ -29,7 +29,8 @@ class TPUDViewForm;
 constexpr const char* kSelectPudTitle = "Select PUD file to show";
 constexpr const char* kSelectPudFilter = "PUD files (*.pud)|*.pud|All files (*.*)|*.*";
 constexpr const char* kSaveMinimapTitle = "Save minimap picture as";
-constexpr const char* kSaveMinimapFilter = "Windows Bitmap (*.bmp)|*.bmp|All files (*.*)|*.*";
+constexpr const char* kSaveMinimapFilter =
+    "Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*";
 constexpr const char* kDebugShowQuestion = "DEBUGMODE: Conversion done. Show PUD ?";
 constexpr const char* kDemoArchiveName = "demo.war";
 
@@ -95,7 +96,9 @@ public:
     bool unitsShown() const;
     bool unitBlocks() const;
     TPUDMiniForm* minimap() const { return mMini; }
-    // Writes the minimap picture as a BMP; false when it failed (shown).
+    // Writes the minimap picture in the map's palette, an indexed PNG for a
+    // name ending in ".png" and an 8-bit BMP otherwise; false when it failed
+    // (shown).
     bool saveMinimap(const QString& path);
     // The view as drawn now (for tests and screenshots).
     QImage viewImage() const;
@@ -135,12 +138,27 @@ private:
     QPoint mDragScroll;
 };
 
-// Loads the map in pudPath, prepares it from the source archive and shows
-// the preview with the minimap; entryNumber is the map's entry in the open
-// archive, or −1 for a file. Every fault is shown; nothing is thrown.
-void showPudPreview(Workspace& ws, const std::string& pudPath, int entryNumber);
+// What the preview keeps from one showing to the next, for as long as the
+// main window's actions live: the default unit data entry once chosen and
+// the minimap window (a child of the main window).
+class PudPreviewer {
+public:
+    explicit PudPreviewer(Workspace& ws) : mWorkspace(ws) {}
 
-// Registers "Show PUD map" and "Show external PUD...".
+    // Loads the map in pudPath, prepares it from the source archive and
+    // shows the preview with the minimap; entryNumber is the map's entry in
+    // the open archive, or −1 for a file. Every fault is shown; nothing is
+    // thrown.
+    void show(const std::string& pudPath, int entryNumber);
+
+private:
+    Workspace& mWorkspace;
+    UnitDataChoice mChoice;
+    QPointer<TPUDMiniForm> mMini;
+};
+
+// Registers "Show PUD map" and "Show external PUD...", which share one
+// PudPreviewer.
 void registerPudView(class CommandTable& table, Workspace& workspace);
 
 } // namespace quarvane::ui

@@ -1,11 +1,12 @@
 #include "ui/maps/TerrainPack.h"
 
 #include "base/Error.h"
+#include "ui/common/ProgressSink.h"
+#include "ui/common/Text.h"
 #include "ui/common/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,6 @@ constexpr const char* kFactorLabel = "Minitile packing &factor:";
 constexpr const char* kOptions = "&Options";
 constexpr const char* kStart = "&Start compression";
 constexpr const char* kCancel = "&Cancel";
-constexpr int kPercent = 100;
 
 QString counter(long long now, long long atStart)
 {
@@ -61,7 +61,6 @@ TTerrainPackForm::TTerrainPackForm(UiServices& services, Tileset tileset, QWidge
     counters->addRow(tr("Total size:"), LbTotSz);
 
     Progress = new QProgressBar(this);
-    Progress->setRange(0, kPercent);
     Progress->setValue(0);
     BtStart = new QPushButton(QString::fromLatin1(kStart), this);
     BtCancel = new QPushButton(QString::fromLatin1(kCancel), this);
@@ -80,8 +79,8 @@ TTerrainPackForm::TTerrainPackForm(UiServices& services, Tileset tileset, QWidge
     layout->addLayout(buttons);
     layout->addWidget(StatusBar);
 
+    mProgress = new ProgressSink(*StatusBar, *Progress, *BtCancel, *this);
     connect(BtStart, &QPushButton::clicked, this, &TTerrainPackForm::start);
-    connect(BtCancel, &QPushButton::clicked, this, [this] { mCancelRequested = true; });
 }
 
 QString TTerrainPackForm::statusText() const
@@ -95,7 +94,7 @@ void TTerrainPackForm::start()
     BtCancel->show();
     CbRemUnused->setEnabled(false);
     ComboFactor->setEnabled(false);
-    mCancelRequested = false;
+    mProgress->resetCancel();
     PackOptions options;
     options.removeUnused = CbRemUnused->isChecked();
     options.factor = static_cast<PackFactor>(ComboFactor->currentIndex());
@@ -104,13 +103,15 @@ void TTerrainPackForm::start()
         mResult = PackTileset(mTileset, options, *this);
     } catch (const Cancelled&) {
         mResult.reset();
-        StatusBar->setText(QString::fromLatin1(pack::kAborted));
         BtCancel->hide();
+        // PackTileset has shown that it aborted.
+        if (mProgress->closeRequested())
+            reject();
         return;
     } catch (const std::exception& e) {
         mResult.reset();
         BtCancel->hide();
-        mServices.message(this, MessageKind::Error, QString::fromStdString(e.what()));
+        mServices.message(this, MessageKind::Error, qs(e.what()));
         StatusBar->setText(QString::fromLatin1(pack::kAborted));
         return;
     }
@@ -119,24 +120,22 @@ void TTerrainPackForm::start()
 
 void TTerrainPackForm::setStatus(std::string_view text)
 {
-    StatusBar->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    mProgress->setStatus(text);
 }
 
-void TTerrainPackForm::beginProgress(std::string_view /*caption*/)
+void TTerrainPackForm::beginProgress(std::string_view caption)
 {
-    Progress->setValue(0);
+    mProgress->beginProgress(caption);
 }
 
 void TTerrainPackForm::setProgress(int percent)
 {
-    Progress->setValue(percent);
+    mProgress->setProgress(percent);
 }
 
 void TTerrainPackForm::breathe()
 {
-    QCoreApplication::processEvents();
-    if (mCancelRequested)
-        throw Cancelled{};
+    mProgress->breathe();
 }
 
 void TTerrainPackForm::showCounts(const PackCounts& counts)

@@ -1,5 +1,8 @@
 // The packing dialog: packs a copy of the terrain viewer's tileset into the
 // three parts the game's archive holds, showing the counters as they shrink.
+// Its status line, bar and Cancel button are a ProgressSink: while packing
+// runs, only Cancel reaches the dialog; Esc or closing the dialog cancels
+// the run and then closes the dialog (rejected).
 #pragma once
 
 #include "maps/Pack.h"
@@ -17,12 +20,15 @@ class QPushButton;
 
 namespace quarvane::ui {
 
+class ProgressSink;
+
 class TTerrainPackForm : public QDialog, private PackMonitor {
     Q_OBJECT
 public:
     TTerrainPackForm(UiServices& services, Tileset tileset, QWidget* parent = nullptr);
 
-    // The parts of a completed run (the dialog then closed with OK).
+    // The parts of a completed run (the dialog then closed with OK); none
+    // after a cancelled or failed run.
     const std::optional<PackedTileset>& packed() const { return mResult; }
     QString statusText() const;
 
@@ -48,7 +54,7 @@ private:
     UiServices& mServices;
     Tileset mTileset;
     std::optional<PackedTileset> mResult;
-    bool mCancelRequested = false;
+    ProgressSink* mProgress;
 };
 
 } // namespace quarvane::ui

@@ -10,7 +10,6 @@
 #include "ui/maps/TerrainPack.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,16 +42,6 @@ constexpr const char* kMixedItems[] = {"light / dark water", "water / coast", "l
     "coast / ground", "light / dark ground", "forest / ground"};
 constexpr const char* kWallItems[] = {"single: human wall", "single: orc wall", "crossing: human wall",
     "crossing: orc wall", "corners: human wall", "corners: orc wall"};
-constexpr int kFirstCornerItem = 4;
-constexpr std::uint16_t kWallGroup = 0x90;
-constexpr std::uint16_t kCornerBase = 0x400;
-constexpr std::uint16_t kMixedStep = 0x100;
-constexpr std::uint16_t kSolidStep = 0x10;
-constexpr std::uint16_t kMaskStep = 0x10;
-constexpr std::uint16_t kPairMask = 0xFF00;
-constexpr std::uint16_t kCodeGroupBits = 0xFFF0;
-// The mask megatile each item of the mask list shows.
-constexpr int kMaskMegatile[kMaskItems] = {9, 7, 8, 3, 6, 14, 13, 1, 15, 4, 12, 2, 11, 10};
 // The colours of a terrain pair's mask: set pixels, other pixels.
 constexpr QRgb kPairColors[][2] = {
     {qRgb(0, 148, 252), qRgb(0, 0, 252)},
@@ -86,6 +75,10 @@ constexpr const char* kSelectLayout = "Select Layout Info file";
 constexpr const char* kUpdatingViewer = "Updating viewer";
 constexpr const char* kSavePartTitles[] = {"Save Minitile Mapping Info (1st entry) as",
     "Save Map Minitiles (2nd entry) as", "Save Tile Mapping Info (3rd entry) as"};
+constexpr const char* kAskSave = "Tiles were modified. Save changes ?";
+constexpr const char* kPackedConfirmation = "Tileset packed and saved as %1, %2 and %3";
+constexpr const char* kConverted = "Tileset converted to %1";
+constexpr const char* kConvertedWithLayout = "Tileset converted to %1 and %2";
 constexpr int kHelpTopic = 0;
 
 QString text(std::string_view t)
@@ -318,21 +311,15 @@ void TViewTerrainForm::rebuildPictures()
 void TViewTerrainForm::fillMaskList()
 {
     const bool corners = mKind == Kind::Walls;
-    const int pair = std::clamp((mGroup >> 8) - 1, 0, static_cast<int>(std::size(kPairColors)) - 1);
+    // Outside a mixed group the list is hidden; the first pair's colours serve.
+    const int pair = std::max(terrainPairOf(mGroup), 1) - 1;
     for (int item = 0; item < kMaskItems; ++item) {
-        const int megatile = kMaskMegatile[item];
+        const IndexedImage shape = boundaryShapePicture(mTileset, item);
         QImage icon(kTileSide, kTileSide, QImage::Format_RGB32);
-        const std::size_t base = static_cast<std::size_t>(megatile) * tileset::kMegatilePixels;
         for (int y = 0; y < kTileSide; ++y)
             for (int x = 0; x < kTileSide; ++x) {
-                const std::size_t at = base + static_cast<std::size_t>(y * kTileSide + x);
-                const bool set = at < mTileset.minitiles.size() && mTileset.minitiles[at] != 0;
-                QRgb colour = 0;
-                if (corners)
-                    colour = set ? kCornerWall : kCornerGround;
-                else
-                    colour = kPairColors[pair][set ? 0 : 1];
-                icon.setPixel(x, y, colour);
+                const bool set = shape.at(x, y) != 0;
+                icon.setPixel(x, y, corners ? (set ? kCornerWall : kCornerGround) : kPairColors[pair][set ? 0 : 1]);
             }
         if (corners) {
             QPainter frame(&icon);
@@ -355,39 +342,25 @@ void TViewTerrainForm::apply(Kind kind, bool clearSelection)
     (kind == Kind::Solid ? RbSolid : kind == Kind::Mixed ? RbMixed : RbWalls)->setChecked(true);
     if (clearSelection)
         mVariant = kNoVariant;
-    const int mask = std::max(ComboMask->currentRow(), 0);
-    bool masked = false;
-    switch (kind) {
-    case Kind::Solid:
-        mGroup = static_cast<std::uint16_t>((ComboSolid->currentIndex() + 1) * kSolidStep);
-        break;
-    case Kind::Mixed:
-        mGroup = static_cast<std::uint16_t>(kMixedStep * (ComboMixed->currentIndex() + 1) + kMaskStep * mask);
-        masked = true;
-        break;
-    case Kind::Walls: {
-        const int item = ComboWalls->currentIndex();
-        if (item < kFirstCornerItem) {
-            mGroup = static_cast<std::uint16_t>(kWallGroup + kSolidStep * item);
-        } else {
-            mGroup = static_cast<std::uint16_t>(kMixedStep * item + kCornerBase + kMaskStep * mask);
-            masked = true;
-        }
-        break;
-    }
-    }
+    const int item = currentItem();
+    mGroup = terrainGroupCode(kind, item, std::max(ComboMask->currentRow(), 0));
+    const bool masked = hasBoundaryShape(kind, item);
     ComboMask->setVisible(masked);
     if (masked)
         fillMaskList();
     redrawRow();
 }
 
+int TViewTerrainForm::currentItem() const
+{
+    return (mKind == Kind::Solid ? ComboSolid : mKind == Kind::Mixed ? ComboMixed : ComboWalls)->currentIndex();
+}
+
 void TViewTerrainForm::maskChanged()
 {
-    if (!ComboMask->isVisible() && !(mKind == Kind::Mixed || (mKind == Kind::Walls && ComboWalls->currentIndex() >= kFirstCornerItem)))
+    if (!ComboMask->isVisible() && !hasBoundaryShape(mKind, currentItem()))
         return;
-    const int mask = std::max(ComboMask->currentRow(), 0);
-    mGroup = static_cast<std::uint16_t>((mGroup & kPairMask) + kMaskStep * mask);
+    mGroup = withBoundaryShape(mGroup, std::max(ComboMask->currentRow(), 0));
     redrawRow();
 }
 
@@ -397,15 +370,11 @@ void TViewTerrainForm::redrawRow()
     mRow.fill(Qt::black);
     mPresent = 0;
     QPainter painter(&mRow);
-    int drawn = 0;
-    for (const CodeEntry& entry : codeTable(mTileset)) {
-        if ((entry.code & kCodeGroupBits) != mGroup || drawn == tileset::kVariants)
-            continue;
+    for (const CodeEntry& entry : groupVariants(mTileset, mGroup)) {
         const int variant = entry.code & tileset::kVariantMask;
         if (entry.megatile >= 0 && entry.megatile < static_cast<int>(mMegatiles.size()))
             painter.drawImage(kCellStep * variant + 1, 1, mMegatiles[static_cast<std::size_t>(entry.megatile)]);
         mPresent = static_cast<std::uint16_t>(mPresent | (1u << variant));
-        ++drawn;
     }
     painter.end();
     if (mVariant == kNoVariant || !(mPresent & (1u << mVariant))) {
@@ -471,26 +440,13 @@ void TViewTerrainForm::editSelected()
                                 .arg(QStringLiteral("%1").arg(mGroup + mVariant, 4, 16, QLatin1Char('0')).toUpper());
     if (!EditPicture(mServices, this, pixels, mTileset.displayPalette(), caption, mHelpFile))
         return;
-    if (pixels.width != kTileSide || pixels.height != kTileSide)
+    try {
+        storeMegatilePicture(mTileset, megatile, pixels);
+    } catch (const std::exception& e) {
+        mServices.message(this, MessageKind::Error, text(e.what()));
         return;
-    if (megatile < tileset::kMaskMegatiles) {
-        // A mask megatile keeps its raw pixels at the start of the minitiles.
-        const std::size_t base = static_cast<std::size_t>(megatile) * tileset::kMegatilePixels;
-        if (base + tileset::kMegatilePixels <= mTileset.minitiles.size())
-            std::copy(pixels.pixels.begin(), pixels.pixels.end(), mTileset.minitiles.begin() + static_cast<std::ptrdiff_t>(base));
-    } else {
-        for (int i = 0; i < tileset::kRefsPerMegatile; ++i) {
-            const std::size_t start =
-                static_cast<std::size_t>(mTileset.ref(megatile, i) & tileset::kRefNumberMask) * tileset::kRefByteFactor;
-            if (start + tileset::kMinitileSize > mTileset.minitiles.size())
-                continue;
-            const int column = tileset::kMinitileSide * (i % tileset::kMinitilesPerSide);
-            const int row = tileset::kMinitileSide * (i / tileset::kMinitilesPerSide);
-            for (int y = 0; y < tileset::kMinitileSide; ++y)
-                std::copy_n(pixels.row(row + y) + column, tileset::kMinitileSide,
-                    mTileset.minitiles.begin() + static_cast<std::ptrdiff_t>(start) + y * tileset::kMinitileSide);
-        }
     }
+    mModified = true;
     mMegatiles[static_cast<std::size_t>(megatile)] = toImage(megatilePicture(mTileset, megatile), mColors);
     try {
         writeTilesPicture(mTileset, mTilesPicture.toStdString());
@@ -526,9 +482,18 @@ void TViewTerrainForm::tilesToBmp()
     try {
         quarvane::tilesToBmp(mTileset, picture->toStdString(), layout, space, mStatus);
     } catch (const Cancelled&) {
+        return;
     } catch (const std::exception& e) {
         mServices.message(this, MessageKind::Error, text(e.what()));
+        return;
     }
+    // With its Layout Info file the picture holds the whole tileset: the
+    // edits are kept.
+    if (layout)
+        mModified = false;
+    const QString confirmation = layout ? QString::fromLatin1(kConvertedWithLayout).arg(*picture, text(*layout))
+                                        : QString::fromLatin1(kConverted).arg(*picture);
+    mStatus.setStatus(confirmation.toStdString());
 }
 
 void TViewTerrainForm::bmpToTiles()
@@ -568,39 +533,57 @@ void TViewTerrainForm::bmpToTiles()
         return;
     }
     mTileset = std::move(retrieved);
+    mModified = false;
     setWindowTitle(QString::fromLatin1(kCaptionFromBmp).arg(QFileInfo(*picture).fileName()));
     rebuildPictures();
     apply(mKind, true);
     ImgTest->clear();
 }
 
-void TViewTerrainForm::saveForImport()
+bool TViewTerrainForm::saveForImport()
 {
     std::array<std::string, 3> paths;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto path = mServices.saveFileName(
             this, FileRequest{QString::fromLatin1(kSavePartTitles[i]), QString::fromLatin1(kAllFilter), {}, true, {}});
         if (!path)
-            return;
+            return false;
         paths[i] = path->toStdString();
     }
-    for (const std::string& path : paths) {
-        QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            mServices.message(this, MessageKind::Error,
-                QStringLiteral("%1 \"%2\" : %3")
-                    .arg(QString::fromLatin1(pack::kCannotOpenOutput), QString::fromStdString(path), file.errorString()));
+    try {
+        // Opened before packing, so a file that cannot be written is told at
+        // once; none is replaced unless packing completes.
+        PackedTilesetFiles files(paths);
+        TTerrainPackForm form(mServices, mTileset, this);
+        if (mServices.exec(form) != QDialog::Accepted || !form.packed())
+            return false;
+        files.write(*form.packed());
+    } catch (const std::exception& e) {
+        mServices.message(this, MessageKind::Error, text(e.what()));
+        return false;
+    }
+    mModified = false;
+    mStatus.setStatus(QString::fromLatin1(kPackedConfirmation)
+                          .arg(text(paths[0]), text(paths[1]), text(paths[2]))
+                          .toStdString());
+    return true;
+}
+
+void TViewTerrainForm::reject()
+{
+    if (mModified) {
+        switch (mServices.question(this, QString::fromLatin1(kAskSave), Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            if (!saveForImport())
+                return;
+            break;
+        case Answer::No:
+            break;
+        case Answer::Cancel:
             return;
         }
     }
-    TTerrainPackForm form(mServices, mTileset, this);
-    if (mServices.exec(form) != QDialog::Accepted || !form.packed())
-        return;
-    try {
-        savePackedTileset(*form.packed(), paths);
-    } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, text(e.what()));
-    }
+    QDialog::reject();
 }
 
 // ------------------------------------------------------ the main window's

@@ -5,6 +5,7 @@
 
 #include "base/Status.h"
 #include "images/IndexedImage.h"
+#include "maps/TerrainCodes.h"
 #include "maps/Tileset.h"
 #include "ui/common/Services.h"
 
@@ -38,7 +39,7 @@ constexpr int kRowWidth = kCellStep * tileset::kVariants + 1;
 constexpr int kRowHeight = kTileSide + 2;
 constexpr int kMagnified = 4 * kTileSide;                    // 128
 constexpr int kTestSide = 5 * kTileSide;                     // 160
-constexpr int kMaskItems = 14;
+constexpr int kMaskItems = terraincode::kBoundaryShapes;
 constexpr std::uint8_t kNoVariant = 255;
 constexpr std::uint16_t kFirstGroup = 0x0010;
 constexpr const char* kTilesPictureName = "Quarvane.bmp";
@@ -92,7 +93,7 @@ class TViewTerrainForm : public QDialog {
 public:
     // tileset must be in unpacked form; tilesPicture is the working file the
     // viewer keeps its tiles picture in. status shows the conversions'
-    // progress.
+    // progress and the confirmation of what was written.
     TViewTerrainForm(UiServices& services, Tileset tileset, QString tilesPicture, StatusSink& status,
         QWidget* parent = nullptr, QString helpFile = {});
 
@@ -128,6 +129,14 @@ public:
     QPushButton* BtBmpToTiles;
     QPushButton* BtHelp;
 
+    // Whether a tile was edited since the tileset was loaded, retrieved or
+    // saved (for import, or converted with its Layout Info file).
+    bool isModified() const { return mModified; }
+
+    // Esc and closing: when tiles were edited, asks "Save changes ?" first
+    // (Yes saves for import and closes only once saved; Cancel stays).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -135,8 +144,9 @@ private:
     friend class TerrainVariantRow;
     friend class TerrainTestArea;
 
-    enum class Kind { Solid, Mixed, Walls };
+    using Kind = TerrainKind;
     void apply(Kind kind, bool clearSelection);
+    int currentItem() const;   // of the current kind's list
     void maskChanged();
     void redrawRow();
     void showSelection();
@@ -145,7 +155,8 @@ private:
     int selectedMegatile() const;   // -1 for none
     void tilesToBmp();
     void bmpToTiles();
-    void saveForImport();
+    // "&Save tileset for import...": true once the three files are written.
+    bool saveForImport();
 
     UiServices& mServices;
     StatusSink& mStatus;
@@ -160,6 +171,7 @@ private:
     int mVariant = terrain::kNoVariant;
     std::uint16_t mPresent = 0;
     Kind mKind = Kind::Solid;
+    bool mModified = false;
 };
 
 // The main window's "Show/Edit &Terrain Tiles" for the selected entry.
