@@ -78,7 +78,7 @@ MainWindowRig* startWithMaindat(MainWindowRig& rig, std::size_t entries)
 class PudViewTest : public QObject {
     Q_OBJECT
 private slots:
-    void externalMapNeedsTheMaindatArchiveUnlessTheDemoArchiveIsOpen();
+    void externalMapTakesAnArchiveWithTilesetsOrNamesWhatItTried();
     void eraFallbacksAreToldAndTheTitleNamesTheEraDrawn();
     void unitsAreBuiltOncePerTypeAndTellTheirTextOnClickAndHover();
     void mapWithoutUnitsShowsTheTerrainAndMinimapCellsFollowTheMapSize();
@@ -87,28 +87,42 @@ private slots:
     void minimapIsSavedInTheFormatItsNameAsks();
 };
 
-void PudViewTest::externalMapNeedsTheMaindatArchiveUnlessTheDemoArchiveIsOpen()
+void PudViewTest::externalMapTakesAnArchiveWithTilesetsOrNamesWhatItTried()
 {
     const Bytes pud = qt::mapBuilder(4, 3).build();
     {
+        // Nothing fits: the message names every place tried.
         MainWindowRig rig;
         const std::string missing = rig.scratch.dir.file("nowhere/maindat.war");
         rig.writeSettings("[Environment]\nMaindatwar=" + missing + "\n");
-        rig.start();
+        const QString plain = rig.writeArchive("plain.war", qt::fixtureArchive(442));
+        rig.start(plain);
         const Shown shown = showExternal(rig, pud);
         QVERIFY(!shown.opened);
+        const std::string demo = QDir(rig.scratch.env.programDir).filePath(QStringLiteral("demo.war")).toStdString();
         QCOMPARE(rig.services.messages(),
-            QStringList{qstr("File \"" + missing +
-                "\" doesn't exist.\rMake sure you have entered a valid path in menu Options/Utility paths.")});
+            QStringList{qstr("No archive with the tilesets and unit graphics was found. Tried:\n"
+                             "- the archive of menu Options/Utility paths: \"" + missing + "\" doesn't exist\n"
+                             "- the open archive \"" + plain.toStdString() + "\": it holds no tilesets\n"
+                             "- the demo archive shipped with the program: \"" + demo + "\" doesn't exist\n"
+                             "Enter an untouched maindat.war in menu Options/Utility paths.")});
         rig.services.dialogs.clear();
+
+        // An open archive that holds tilesets serves, whatever its name.
+        rig.form->archive().entries()[3].kind = EntryType::Mmi;
+        rig.services.calls.clear();
+        const Shown served = showExternal(rig, pud);
+        QVERIFY(served.opened);
+        QCOMPARE(served.title, QStringLiteral("External PUD file - 4 x 3, summer"));
     }
     {
-        // With the demo archive open, it serves.
+        // Without either, the demo archive shipped beside the program serves.
         MainWindowRig rig;
-        rig.start(rig.writeArchive("demo.war", qt::fixtureArchive(442)));
+        qt::writeFile(QDir(rig.scratch.env.programDir).filePath(QStringLiteral("demo.war")).toStdString(),
+            qt::fixtureArchive(442));
+        rig.start();
         const Shown shown = showExternal(rig, pud);
         QVERIFY(shown.opened);
-        QCOMPARE(shown.title, QStringLiteral("External PUD file - 4 x 3, summer"));
         QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
     }
 }

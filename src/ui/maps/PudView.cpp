@@ -3,6 +3,7 @@
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
+#include "base/ShippedFiles.h"
 #include "base/Text.h"
 #include "images/Picture.h"
 #include "ui/common/Commands.h"
@@ -61,22 +62,36 @@ QImage toQImage(const IndexedImage& picture, const QVector<QRgb>& colours)
     return image;
 }
 
-bool isDemoArchive(const std::string& path)
+bool holdsTilesets(const WarArchive& archive)
 {
-    return !path.empty() && QFileInfo(qstr(path)).fileName().compare(kDemoArchiveName, Qt::CaseInsensitive) == 0;
+    return std::any_of(archive.entries().begin(), archive.entries().end(), [](const TWarEntry& e) {
+        return e.kind == EntryType::Mmi || e.kind == EntryType::Mmt || e.kind == EntryType::Tmi;
+    });
 }
 
 } // namespace
 
-std::string chooseSourceArchive(const Settings& settings, const std::string& openArchive, bool external)
+std::string chooseSourceArchive(const Settings& settings, const WarArchive& openArchive, bool external,
+    const std::string& shippedDemo)
 {
-    if (settings.useLoadedMaindat && !external && !openArchive.empty())
-        return openArchive;
+    const std::string& open = openArchive.path();
+    if (settings.useLoadedMaindat && !external && openArchive.isOpen())
+        return open;
     if (!settings.maindatwar.empty() && fileExists(settings.maindatwar))
         return settings.maindatwar;
-    if (isDemoArchive(openArchive) && fileExists(openArchive))
-        return openArchive;
-    throw Error(format(pudview::kMaindatMissing, settings.maindatwar.c_str()));
+    if (openArchive.isOpen() && holdsTilesets(openArchive) && fileExists(open))
+        return open;
+    if (!shippedDemo.empty() && fileExists(shippedDemo))
+        return shippedDemo;
+    std::string tried = "No archive with the tilesets and unit graphics was found. Tried:\n";
+    tried += settings.maindatwar.empty()
+        ? "- the archive of menu Options/Utility paths: none set\n"
+        : "- the archive of menu Options/Utility paths: " + inQuotes(settings.maindatwar) + " doesn't exist\n";
+    tried += openArchive.isOpen() ? "- the open archive " + inQuotes(open) + ": it holds no tilesets\n"
+                                  : "- the open archive: none is open\n";
+    tried += "- the demo archive shipped with the program: " + inQuotes(shippedDemo) + " doesn't exist\n";
+    tried += "Enter an untouched maindat.war in menu Options/Utility paths.";
+    throw Error(tried);
 }
 
 // --- the minimap -----------------------------------------------------------
@@ -543,7 +558,8 @@ void PudPreviewer::show(const std::string& pudPath, int entryNumber)
     UiServices& services = ws.services();
     std::string source;
     try {
-        source = chooseSourceArchive(ws.settings(), ws.archive().path(), entryNumber < 0);
+        source = chooseSourceArchive(ws.settings(), ws.archive(), entryNumber < 0,
+            findShippedFile(ws.environment().programDir.toStdString(), kDemoArchiveName));
     } catch (const Error& e) {
         services.message(ws.window(), MessageKind::Error, qstr(e.what()));
         return;

@@ -35,11 +35,12 @@ constexpr const char* kDebugShowQuestion = "DEBUGMODE: Conversion done. Show PUD
 constexpr const char* kDemoArchiveName = "demo.war";
 
 // The archive the tilesets and unit sprites come from: the open archive for
-// a map of it when "UseLoadedMaindat" is on, otherwise the "Maindatwar"
-// archive, which must exist. When it does not and the open archive is the
-// demo archive, the demo archive serves. Throws Error
-// (pudview::kMaindatMissing) when no archive fits.
-std::string chooseSourceArchive(const Settings& settings, const std::string& openArchive, bool external);
+// a map of it when "UseLoadedMaindat" is on; otherwise the first that fits
+// of the "Maindatwar" archive of Utility paths (when set and there), the
+// open archive when it holds tilesets, and the shipped demo archive
+// (shippedDemo). Throws Error naming every place it tried when none fits.
+std::string chooseSourceArchive(const Settings& settings, const WarArchive& openArchive, bool external,
+    const std::string& shippedDemo);
 
 // The minimap window: the whole map in 132 × 132 pixels with the preview's
 // view frame; a press or drag recentres the preview.
