@@ -137,7 +137,7 @@ public:
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
 
-    // The direct load/save dialog, made once for the window.
+    // The document's direct load/save dialog.
     TEd278ESaveForm* DirectForm;
 
 protected:
@@ -147,7 +147,6 @@ private:
     QWidget* makeViewPage();
     QWidget* makeCompilerPage();
     void makeMenus(QMenuBar* bar);
-
 
     // Entry
     // A new entry: the version question, where its size asks it, then

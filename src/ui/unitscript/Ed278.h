@@ -138,7 +138,7 @@ public:
     // (Dis)assembler
     QPlainTextEdit* ListingMemo;
 
-    // The direct load/save dialog, made once for the window.
+    // The document's direct load/save dialog.
     TEd278ESaveForm* DirectForm;
 
 protected:
