@@ -3,6 +3,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/IntFormat.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -244,6 +245,69 @@ void setAiValue(Bytes& entry, const AiRecords& records, std::size_t offset, std:
         entry[v.at] = static_cast<std::uint8_t>(value);
         break;
     }
+}
+
+std::optional<LineEdit> lineEditAt(const AiView& view, int ai, AiList list, std::size_t offset,
+    const AiDefinitions& defs, Style style)
+{
+    if (ai < 0 || ai >= kAiSlots || !view.records[static_cast<std::size_t>(ai)].valid)
+        return std::nullopt;
+    const std::span<const std::uint8_t> bytes = view.dataOf(ai);
+    const AiRecord& r = view.records[static_cast<std::size_t>(ai)];
+    if (offset >= bytes.size())
+        return std::nullopt;
+    switch (list) {
+    case AiList::Items:
+        return LineEdit{LineEditKind::Item, offset, bytes[offset]};
+    case AiList::Rates: {
+        if (bytes.size() - offset < 2)
+            return std::nullopt;
+        const std::uint16_t rate = loadU16le(&bytes[offset]);
+        return LineEdit{LineEditKind::Rate, offset, rate == kRateDisabled ? -1 : rate};
+    }
+    case AiList::Program:
+        break;
+    }
+    const std::uint8_t op = bytes[offset];
+    const auto length = operandLength(op);
+    if (!length || *length > bytes.size() - offset - 1)
+        return std::nullopt;
+    switch (op) {
+    case kOpSleep:
+        return LineEdit{LineEditKind::Sleep, offset, static_cast<std::int32_t>(loadU32le(&bytes[offset + 1]))};
+    case kOpWait:
+        return LineEdit{LineEditKind::Wait, offset, bytes[offset + 1]};
+    case kOpSetVar:
+        break;
+    default:
+        return std::nullopt;   // the jump
+    }
+    const int variable = bytes[offset + 1];
+    const int value = bytes[offset + 2];
+    if (variable == kBuildVariable) {
+        // The build line changes the item it builds up to.
+        if (r.items > bytes.size() || r.itemsLength > bytes.size() - r.items)
+            return std::nullopt;
+        std::size_t count = r.itemsLength;
+        if (count > 0 && bytes[r.items + count - 1] == kItemEnd)
+            --count;
+        if (value < 1 || static_cast<std::size_t>(value) > count)
+            return std::nullopt;
+        const std::size_t itemAt = r.items + static_cast<std::size_t>(value) - 1;
+        const ItemRecord* item = defs.findItem(bytes[itemAt]);
+        if (!item || item->form.get(style).empty())
+            return std::nullopt;
+        return LineEdit{LineEditKind::Item, itemAt, bytes[itemAt]};
+    }
+    const VarRecord* record = defs.findVar(variable, value);
+    if (variable == kAggressivenessVariable && record)
+        return LineEdit{LineEditKind::Aggressiveness, offset, value};
+    if (variable == kStrategyVariable && record)
+        return LineEdit{LineEditKind::Strategy, offset, value};
+    const VarRecord& any = record ? *record : defs.defaultVar;
+    if (startsWith(any.templ.get(style), "#"))
+        return LineEdit{LineEditKind::Value, offset, value};
+    return std::nullopt;
 }
 
 } // namespace quarvane::ai

@@ -3,9 +3,12 @@
 // a rate) in place.
 #pragma once
 
+#include "ai/AiDefinitions.h"
 #include "ai/AiEntry.h"
+#include "ai/AiListing.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,5 +50,36 @@ AiValue findAiValue(std::span<const std::uint8_t> entry, const AiRecords& record
 // an item 0..254 (255 would end the list), a rate 0..65535 (65535:
 // disabled).
 void setAiValue(Bytes& entry, const AiRecords& records, std::size_t offset, std::int64_t value);
+
+// The listings a line comes from.
+enum class AiList { Program, Items, Rates };
+
+// How an editor asks for a listing line's new value.
+enum class LineEditKind {
+    Sleep,            // the sleep time
+    Wait,             // one of the wait types
+    Aggressiveness,   // low or high
+    Strategy,         // off or on
+    Value,            // a variable's number
+    Item,             // one of the items
+    Rate,             // a rate, -1 for disabled
+};
+
+// What one listing line lets the user change: the kind, the offset to hand
+// setAiValue (a build line changes the item it builds up to, in the item
+// list) and the value there now (a disabled rate is -1).
+struct LineEdit {
+    LineEditKind kind;
+    std::size_t offset;
+    std::int64_t current;
+};
+
+// The change the line at offset of AI ai's listing offers, or nothing: a
+// jump, an offset outside the AI's data, a variable whose record shows no
+// number ("#"-template) and has no choices, or a build line whose item is
+// unknown or has no source form in style. Never reads outside the view's
+// data.
+std::optional<LineEdit> lineEditAt(const AiView& view, int ai, AiList list, std::size_t offset,
+    const AiDefinitions& defs, Style style);
 
 } // namespace quarvane::ai

@@ -123,50 +123,26 @@ void listOptions(CLI::App& app, Args& args)
     flag(app, "--opcodes", a.opcodes, "Show the opcode and operand bytes");
 }
 
-void listHandler(Session& s, const UnitScript& script, int unit, int event)
+void print(Session& s, const std::vector<std::string>& lines)
 {
-    const std::uint16_t handler = script.handlerOffset(unit, event);
-    s.out << format("Event %d %s, handler at $%04X (%d)%s\n", event,
-        inQuotes(script.config().eventName[static_cast<std::size_t>(event)]).c_str(), handler, handler,
-        script.isGlobal(handler) ? ", in the global area" : "");
-    const ListingOptions options{s.args.unitScript.verbose, s.args.unitScript.opcodes};
-    const HandlerListing listing = script.listHandler(handler, options);
-    for (const CommandLine& line : listing.lines)
-        s.out << line.text << '\n';
-    s.out << tickSummary(listing.sums) << '\n';
-}
-
-void listUnit(Session& s, const UnitScript& script, int unit)
-{
-    const std::uint16_t program = script.programOffset(unit);
-    const std::size_t others = script.others(unit, UnitOrder::ByNumber).size();
-    s.out << format("Unit %d %s, program at $%04X (%d)", unit,
-        inQuotes(script.config().sectionName[static_cast<std::size_t>(unit)]).c_str(), program, program);
-    if (others > 0)
-        s.out << format(", shared with %zu other unit%s", others, others == 1 ? "" : "s");
-    s.out << '\n';
-    const UnitScriptArgs& a = s.args.unitScript;
-    if (!a.event.empty()) {
-        listHandler(s, script, unit, resolveEvent(script, unit, a.event));
-        return;
-    }
-    for (int e = 0; e < script.eventCount(unit); ++e)
-        listHandler(s, script, unit, e);
+    for (const std::string& line : lines)
+        s.out << line << '\n';
 }
 
 int list(Session& s)
 {
     const UnitScriptArgs& a = s.args.unitScript;
     const UnitScript script = loadScript(a, parseEntrySource(a.entry));
-    if (!a.unit.empty()) {
-        listUnit(s, script, resolveUnit(script, a.unit));
+    const ListingOptions options{a.verbose, a.opcodes};
+    if (a.unit.empty()) {
+        print(s, listEntry(script, options));
         return 0;
     }
-    for (int u = 0; u < kUnitCount; ++u) {
-        if (u > 0)
-            s.out << '\n';
-        listUnit(s, script, u);
-    }
+    const int unit = resolveUnit(script, a.unit);
+    std::optional<int> event;
+    if (!a.event.empty())
+        event = resolveEvent(script, unit, a.event);
+    print(s, listUnit(script, unit, event, options));
     return 0;
 }
 

@@ -466,4 +466,55 @@ void UnitScript::setWaitType(std::uint16_t offset, int type)
     mBytes[offset] = op;
 }
 
+namespace {
+
+void listHandler(std::vector<std::string>& out, const UnitScript& script, int unit, int event, ListingOptions options)
+{
+    const std::uint16_t handler = script.handlerOffset(unit, event);
+    out.push_back(format("Event %d %s, handler at $%04X (%d)%s", event,
+        inQuotes(script.config().eventName[static_cast<std::size_t>(event)]).c_str(), handler, handler,
+        script.isGlobal(handler) ? ", in the global area" : ""));
+    const HandlerListing listing = script.listHandler(handler, options);
+    for (const CommandLine& line : listing.lines)
+        out.push_back(line.text);
+    out.push_back(tickSummary(listing.sums));
+}
+
+} // namespace
+
+std::vector<std::string> listUnit(const UnitScript& script, int unit, std::optional<int> event, ListingOptions options)
+{
+    if (unit < 0 || unit >= kUnitCount)
+        throw Error(format("There is no unit %d.", unit));
+    const int events = script.eventCount(unit);
+    if (event && (*event < 0 || *event >= events))
+        throw Error(format("Unit %d has no event %d.", unit, *event));
+    const std::uint16_t program = script.programOffset(unit);
+    const std::size_t others = script.others(unit, UnitOrder::ByNumber).size();
+    std::string heading = format("Unit %d %s, program at $%04X (%d)", unit,
+        inQuotes(script.config().sectionName[static_cast<std::size_t>(unit)]).c_str(), program, program);
+    if (others > 0)
+        heading += format(", shared with %zu other unit%s", others, others == 1 ? "" : "s");
+    std::vector<std::string> out{heading};
+    if (event) {
+        listHandler(out, script, unit, *event, options);
+        return out;
+    }
+    for (int e = 0; e < events; ++e)
+        listHandler(out, script, unit, e, options);
+    return out;
+}
+
+std::vector<std::string> listEntry(const UnitScript& script, ListingOptions options)
+{
+    std::vector<std::string> out;
+    for (int u = 0; u < kUnitCount; ++u) {
+        if (u > 0)
+            out.emplace_back();
+        std::vector<std::string> unit = listUnit(script, u, std::nullopt, options);
+        out.insert(out.end(), std::make_move_iterator(unit.begin()), std::make_move_iterator(unit.end()));
+    }
+    return out;
+}
+
 } // namespace quarvane::unitscript

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -196,5 +197,14 @@ constexpr std::string_view kNoWaitAt = "There is no wait command at offset %d ($
 constexpr std::string_view kTicksOutOfRange = "A wait lasts 0 to 255 ticks, not %d.";
 constexpr std::string_view kWaitLengthsDiffer =
     "The wait at offset %d ($%X) cannot become type %d: its command has %d operand bytes there, type %d has %d.";
+
+// The readable listing of one unit's program: a line naming the unit, its
+// program and the units it shares it with, then for each event (or only
+// the given one) a heading, its handler's command lines and its tick sums.
+// Throws Error for a unit or event the entry does not have.
+std::vector<std::string> listUnit(const UnitScript& script, int unit, std::optional<int> event,
+    ListingOptions options);
+// The listings of every unit, one blank line between two units.
+std::vector<std::string> listEntry(const UnitScript& script, ListingOptions options);
 
 } // namespace quarvane::unitscript

@@ -369,5 +369,72 @@ TEST(AiValues, SetWithinTheirRanges)
     }
 }
 
+// What each listing line lets the editor change: the kind of question, the
+// byte it changes and the value it shows now.
+TEST(AiValues, LineEditsOfTheListings)
+{
+    // Item 9 has a Human form only; item 4 is unknown.
+    const AiDefinitions defs = parseAiDefinitions(
+        "[Vars]\n12=Strategy|#strategy = %d\n12.0=Off|strat_off\n33=Aggr|#aggr = %d\n33.0=Low|aggr_low\n"
+        "14=Named only|guards\ndef=Other|##VAR %d = %d\n"
+        "[Items]\n5=Five|0five\nH9=Nine|0nine\n")
+                                  .defs;
+    // strategy 0, aggressiveness 7, variable 13 = 5, variable 14 = 1,
+    // build up to items 1, 2, 3 and 4, sleep -2, wait 3.
+    Fixture f({{program({0x00, 0x0C, 0x00, 0x00, 0x21, 0x07, 0x00, 0x0D, 0x05, 0x00, 0x0E, 0x01, 0x00, 0x22, 0x01,
+                    0x00, 0x22, 0x02, 0x00, 0x22, 0x03, 0x00, 0x22, 0x04, 0x02, 0xFE, 0xFF, 0xFF, 0xFF, 0x03, 0x03}),
+        {5, 9, 4}, false, 0xFFFF}});
+    const AiRecord r = f.view.records[0];
+    const std::size_t p = r.program;
+    using K = LineEditKind;
+    struct Case {
+        const char* name;
+        AiList list;
+        std::size_t offset;
+        Style style;
+        std::optional<LineEdit> edit;
+    };
+    const Case cases[] = {
+        {"strategy_with_a_record", AiList::Program, p, Style::Human, LineEdit{K::Strategy, p, 0}},
+        {"aggressiveness_any_value", AiList::Program, p + 3, Style::Human, LineEdit{K::Aggressiveness, p + 3, 7}},
+        {"unknown_variable_shows_its_number", AiList::Program, p + 6, Style::Human, LineEdit{K::Value, p + 6, 5}},
+        {"variable_shown_by_name_only", AiList::Program, p + 9, Style::Human, std::nullopt},
+        {"build_changes_its_item", AiList::Program, p + 12, Style::Human, LineEdit{K::Item, r.items, 5}},
+        {"build_item_with_a_human_form_only", AiList::Program, p + 15, Style::Human, LineEdit{K::Item, r.items + 1u, 9}},
+        {"build_item_without_an_orc_form", AiList::Program, p + 15, Style::Orc, std::nullopt},
+        {"build_item_unknown", AiList::Program, p + 18, Style::Human, std::nullopt},
+        {"build_beyond_the_item_list", AiList::Program, p + 21, Style::Human, std::nullopt},
+        {"sleep_keeps_its_sign", AiList::Program, p + 24, Style::Human, LineEdit{K::Sleep, p + 24, -2}},
+        {"wait", AiList::Program, p + 29, Style::Human, LineEdit{K::Wait, p + 29, 3}},
+        {"jump", AiList::Program, p + 31, Style::Human, std::nullopt},
+        {"item_line", AiList::Items, r.items + 2u, Style::Human, LineEdit{K::Item, r.items + 2u, 4}},
+        {"disabled_rate_is_minus_one", AiList::Rates, r.rates, Style::Human, LineEdit{K::Rate, r.rates, -1}},
+        {"rate", AiList::Rates, r.rates + 2u, Style::Human, LineEdit{K::Rate, r.rates + 2u, 100}},
+        {"beyond_the_data", AiList::Rates, f.entry.size() - 1, Style::Human, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto edit = lineEditAt(f.view, 0, c.list, c.offset, defs, c.style);
+        ASSERT_EQ(edit.has_value(), c.edit.has_value()) << c.name;
+        if (!edit)
+            continue;
+        EXPECT_EQ(int(edit->kind), int(c.edit->kind)) << c.name;
+        EXPECT_EQ(edit->offset, c.edit->offset) << c.name;
+        EXPECT_EQ(edit->current, c.edit->current) << c.name;
+    }
+    EXPECT_FALSE(lineEditAt(f.view, 1, AiList::Program, p, defs, Style::Human)) << "an AI that is not valid";
+
+    // Cut anywhere, the view offers only changes inside its data.
+    for (std::size_t n = 0; n < f.entry.size(); ++n) {
+        AiView cut = f.view;
+        cut.entry = std::span(f.entry).first(n);
+        for (std::size_t at = 0; at < f.entry.size(); ++at)
+            for (AiList list : {AiList::Program, AiList::Items, AiList::Rates}) {
+                if (const auto edit = lineEditAt(cut, 0, list, at, defs, Style::Human)) {
+                    EXPECT_LT(edit->offset, n);
+                }
+            }
+    }
+}
+
 } // namespace
 } // namespace quarvane::test

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
@@ -237,11 +238,11 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
     QVERIFY(f.SourceMemo->toPlainText().contains(QStringLiteral("\tsleep 1500")));
     QCOMPARE(f.LbSrcFile->text(), QStringLiteral("* unnamed"));
     const ai::Bytes edited = *f.entry();
-    rig.expectAnalysis();
     f.BtCompile->click();
     QCOMPARE(f.Pages->currentIndex(), 0);
     QVERIFY(!f.compiled().empty());
     QCOMPARE(f.StatusPanel1->text(), QStringLiteral("Compiled data: %1 bytes").arg(f.compiled().size()));
+    QCOMPARE(f.StatusBar->currentMessage(), QStringLiteral("Source compiled successfully."));
     QCOMPARE(f.selectedSlot(), ai::kCompiledSlot);
     QCOMPARE(f.ComboAINames->count(), ai::kAiCount + 1);
     QCOMPARE(f.ComboAINames->currentText(), QStringLiteral("Compiled AI"));
@@ -253,8 +254,9 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
     // selected.
     rig.select(kPassive);
     QVERIFY(f.BtReplaceAI->isEnabled());
-    rig.expectAnalysis();
     f.BtReplaceAI->click();
+    // The version question came once, at the load.
+    QCOMPARE(rig.services.callsOf(Call::Question).size(), std::size_t(1));
     QCOMPARE(f.selectedSlot(), kPassive);
     // Its 7-byte header went with it; the block brings a 4-byte one.
     QCOMPARE(f.entry()->size(), original.size() - 3);
@@ -566,7 +568,6 @@ void AiEditorTest::leavingAsksAboutEntryAndSource()
 
     // Edits to the compiled AI alone never ask about the entry.
     if (!entryChanged && !closes) {
-        rig.expectAnalysis();
         rig.services.fileNames.push_back(saved);
         rig.services.answers.push_back(Answer::Yes);
         f.BtCompile->click();

@@ -2,7 +2,8 @@
 // program ships: the listing's keys and the summary after an edit, a move
 // through the grouping page with its size question, loading and saving by
 // file and straight into an archive, the question about unsaved changes,
-// the settings it keeps, and its place in the main window's Tools menu.
+// the guard and hook around its writes, the whole entry's listing, the
+// settings it keeps, and its place in the main window's Tools menu.
 #include "DemoArchive.h"
 #include "support/DemoFixture.h"
 #include "DemoUnitScript.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -123,6 +125,8 @@ private slots:
     void leavingWithChangesAsks_data();
     void leavingWithChangesAsks();
     void settingsAreKeptInTheIni();
+    void writeGuardRefusesAndHookHearsTheWrite();
+    void assemblerPageListsTheWholeEntry();
     void toolsMenuOpensTheEditor();
     void screenshotOfTheSpeedEditor();
 };
@@ -393,8 +397,10 @@ void Ed278Test::loadAndSaveByFileAndDirect()
     QVERIFY(!f.isModified());
     QCOMPARE(f.LbStatus278->text(), QStringLiteral("Entry #278 is saved."));
 
-    // A cancelled direct dialog changes nothing.
+    // A cancelled direct dialog changes nothing (the changes were let go
+    // at the question before it).
     QTest::keyClick(f.SrcList, '+');
+    rig.services.answers.push_back(Answer::No);
     rig.services.dialogs.push_back([](QDialog&) { return int(QDialog::Rejected); });
     f.BtDirectLoad->click();
     QVERIFY(f.isModified());
@@ -561,6 +567,83 @@ void Ed278Test::settingsAreKeptInTheIni()
     QCOMPARE(again->ProgramCombo->currentIndex(), 0);
     QVERIFY(QString::compare(again->ProgramCombo->itemText(0), again->ProgramCombo->itemText(1), Qt::CaseInsensitive) <= 0);
     QVERIFY(!again->ProgramCombo->currentText().startsWith(QStringLiteral("Footman")));
+}
+
+void Ed278Test::writeGuardRefusesAndHookHearsTheWrite()
+{
+    Rig rig;
+    TEd278Form& f = *rig.form;
+    QStringList asked, written;
+    bool allow = false;
+    f.setWriteGuard([&](const QString& path) {
+        asked << path;
+        return allow;
+    });
+    f.setWrittenHook([&](const QString& path) { written << path; });
+    QVERIFY(f.loadDirect(rig.archive));
+    QCOMPARE(f.DirectForm->EdMaindat->text(), rig.archive);
+    QVERIFY(f.script()->bytes() == demo::unitScriptEntry());
+    QCOMPARE(f.LbStatus278->text(), QStringLiteral("Entry #278 is loaded."));
+    rig.showHandler(kFootman, 0);
+    QTest::keyClick(f.SrcList, Qt::Key_Home);
+    QTest::keyClick(f.SrcList, '+');
+
+    // Refused: neither the file nor the archive is touched, the changes stay.
+    const std::vector<std::uint8_t> archiveBefore = readFile(rig.archive.toStdString());
+    const std::vector<std::uint8_t> fileBefore = readFile(rig.entryFile.toStdString());
+    rig.services.fileNames.push_back(rig.entryFile);
+    f.BtSave->click();
+    rig.scriptDirect(false);
+    f.BtDirectSave->click();
+    QCOMPARE(asked, (QStringList{rig.entryFile, rig.archive}));
+    QVERIFY(written.isEmpty());
+    QVERIFY(readFile(rig.entryFile.toStdString()) == fileBefore);
+    QVERIFY(readFile(rig.archive.toStdString()) == archiveBefore);
+    QVERIFY(f.isModified());
+    QVERIFY(rig.services.messages().isEmpty());
+
+    // Allowed: each write is told with its path once it went through.
+    allow = true;
+    rig.scriptDirect(false);
+    f.BtDirectSave->click();
+    QCOMPARE(written, QStringList{rig.archive});
+    QVERIFY(directLoad(rig.archive.toStdString(), 278) == f.script()->bytes());
+    QVERIFY(!f.isModified());
+    rig.services.fileNames.push_back(rig.entryFile);
+    f.BtSave->click();
+    QCOMPARE(written, (QStringList{rig.archive, rig.entryFile}));
+    QVERIFY(readFile(rig.entryFile.toStdString()) == f.script()->bytes());
+    QVERIFY(rig.services.allAnswered());
+
+    // An archive without the entry: said, and the entry held stays.
+    QVERIFY(!f.loadDirect(qstr(rig.scratch.dir.file("none.war"))));
+    QCOMPARE(rig.services.messages().size(), qsizetype(1));
+    QVERIFY(f.script()->bytes() == readFile(rig.entryFile.toStdString()));
+}
+
+void Ed278Test::assemblerPageListsTheWholeEntry()
+{
+    Rig rig;
+    TEd278Form& f = *rig.form;
+    rig.loadFile();
+    rig.showHandler(kFootman, 0);
+    const QString firstWait = f.SrcList->item(kFirstWait)->text();
+    f.ActPageAssembler->trigger();
+    const QString listing = f.ListingMemo->toPlainText();
+    QVERIFY(listing.startsWith(QStringLiteral("Unit 0 \"Footman\", program at $")));
+    QVERIFY(listing.contains(firstWait));
+    QVERIFY(listing.contains(summary(6, 12, 0, 0)));
+    QVERIFY(listing.contains(QStringLiteral("\n\nUnit 138 ")));
+
+    // An edit on the speed page shows when the listing is shown again.
+    f.Pages->setCurrentIndex(0);
+    QTest::keyClick(f.SrcList, Qt::Key_Home);
+    QTest::keyClick(f.SrcList, '+');
+    const QString edited = f.SrcList->item(kFirstWait)->text();
+    QVERIFY(edited != firstWait);
+    f.ActPageAssembler->trigger();
+    QVERIFY(f.ListingMemo->toPlainText().contains(edited));
+    QVERIFY(!f.ListingMemo->toPlainText().contains(firstWait));
 }
 
 void Ed278Test::toolsMenuOpensTheEditor()

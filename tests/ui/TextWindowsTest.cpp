@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -78,6 +79,8 @@ private slots:
     void reconversionErrorKeepsTheEditedString();
     void saveChoice_data();
     void saveChoice();
+    void leavingWithEditsAsks_data();
+    void leavingWithEditsAsks();
     void zeroByteWarningAndEmptyTable();
     void referenceWindowWordWrapAndHelp();
     void screenshotOfTheDemoTexts();
@@ -186,6 +189,62 @@ void TextWindowsTest::saveChoice()
         QVERIFY(!f.forArchive());
         QVERIFY(qt::readFile(out.toStdString()) == table({edit ? "Omega" : "Alpha", "Beta"}));
     }
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+}
+
+void TextWindowsTest::leavingWithEditsAsks_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("escape");        // Esc, else "&Cancel"
+    QTest::addColumn<QList<int>>("answer");  // the question's answer, when it is asked
+    QTest::addColumn<int>("choice");         // for Yes: the save choice
+    QTest::addColumn<bool>("closes");
+    const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+    QTest::newRow("unchanged_closes_without_asking") << false << false << QList<int>{} << 0 << true;
+    QTest::newRow("escape_no_drops_the_edits") << true << true << QList<int>{no} << 0 << true;
+    QTest::newRow("cancel_button_cancel_stays") << true << false << QList<int>{cancel} << 0 << false;
+    QTest::newRow("escape_cancel_stays") << true << true << QList<int>{cancel} << 0 << false;
+    QTest::newRow("yes_saved_closes") << true << false << QList<int>{yes} << int(TSaveTextForm::SeparateFile) << true;
+    QTest::newRow("yes_without_save_stays") << true << true << QList<int>{yes} << int(TSaveTextForm::Cancel) << false;
+}
+
+void TextWindowsTest::leavingWithEditsAsks()
+{
+    QFETCH(bool, edit);
+    QFETCH(bool, escape);
+    QFETCH(QList<int>, answer);
+    QFETCH(int, choice);
+    QFETCH(bool, closes);
+    EditorRig rig({"Alpha", "Beta"});
+    TEdTextForm& f = *rig.form;
+    f.show();
+    if (edit)
+        typeInto(f.MmText, QStringLiteral("Omega"));
+    const QString out = qstr(rig.scratch.dir.file("kept.str"));
+    for (int a : answer)
+        rig.services.answers.push_back(static_cast<Answer>(a));
+    if (!answer.isEmpty() && answer.front() == int(Answer::Yes)) {
+        rig.services.dialogs.push_back([choice](QDialog&) { return choice; });
+        if (choice == TSaveTextForm::SeparateFile)
+            rig.services.fileNames.push_back(out);
+    }
+    if (escape)
+        QTest::keyClick(&f, Qt::Key_Escape);
+    else
+        f.BtCancel->click();
+
+    const auto asked = rig.services.callsOf(Call::Question);
+    QCOMPARE(asked.size(), std::size_t(answer.size()));
+    if (!asked.empty()) {
+        QCOMPARE(asked.at(0).text, QStringLiteral("Entry #7 was modified. Save changes ?"));
+        QCOMPARE(asked.at(0).buttons, Buttons::YesNoCancel);
+    }
+    QCOMPARE(f.isVisible(), !closes);
+    QCOMPARE(QFileInfo::exists(out), choice == TSaveTextForm::SeparateFile);
+    if (QFileInfo::exists(out))
+        QVERIFY(qt::readFile(out.toStdString()) == table({"Omega", "Beta"}));
+    if (!closes)
+        QCOMPARE(f.MmText->toPlainText(), QStringLiteral("Omega"));
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
 }
 

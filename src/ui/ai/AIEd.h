@@ -1,14 +1,18 @@
 // The AI editor of entry #277: browses the AIs of the entry in three
 // listings (program, items, build rates), changes single values in place,
 // turns an AI into source text, compiles sources and puts the compiled AI in
-// place of one of the entry's AIs. The entry comes from a file or straight
-// out of a maindat.war and goes back the same ways. The window shows what
-// the AI core lists and forwards the user's actions to it.
+// place of one of the entry's AIs. The entry is an EntryDocument: it comes
+// from a file or straight out of a maindat.war and goes back the same ways.
+// The window shows what the AI core lists and forwards the user's actions
+// to it. AIEd.cpp holds the window and its "View AIs" page, AIEdCompiler.cpp
+// the "Compiler" page.
 #pragma once
 
 #include "ai/AiDefinitions.h"
+#include "ai/AiEdit.h"
 #include "ai/AiEntry.h"
 #include "ai/AiListing.h"
+#include "ui/common/EntryDocument.h"
 #include "ui/common/Services.h"
 
 #include <QDialog>
@@ -60,11 +64,20 @@ public:
     // given parent); without one the button stays disabled.
     void setPudPlayersDialog(std::function<void(QWidget* parent)> open);
 
+    // Asked before the entry or a source is written to a file or into an
+    // archive (false refuses; the guard says why), and told the path after.
+    void setWriteGuard(EntryDocument::WriteGuard guard) { mDocument->setWriteGuard(std::move(guard)); }
+    void setWrittenHook(EntryDocument::WrittenHook hook) { mDocument->setWrittenHook(std::move(hook)); }
+    // Loads entry #277 straight out of the archive at archivePath, as
+    // "Direct L&oad..." would from there; false when it could not be had.
+    bool loadDirect(const QString& archivePath) { return mDocument->loadDirect(archivePath); }
+    EntryDocument& document() const { return *mDocument; }
+
     // The entry held (none before a load), whether it changed since it was
     // loaded or saved, the compiled AI block (empty: none), the records of
     // slots 0..83 and the selected slot (-1: none).
-    const ai::Bytes* entry() const { return mEntry ? &*mEntry : nullptr; }
-    bool isModified() const { return mModified; }
+    const ai::Bytes* entry() const { return mDocument->bytes(); }
+    bool isModified() const { return mDocument->isModified(); }
     const ai::Bytes& compiled() const { return mCompiled; }
     const ai::AiRecords& records() const { return mRecords; }
     int selectedSlot() const { return mSelected; }
@@ -124,36 +137,26 @@ public:
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
 
-    // The direct load/save dialog, made once for the window.
+    // The document's direct load/save dialog.
     TEd278ESaveForm* DirectForm;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What a listing line lets the user change, and how.
-    struct LineEdit;
-
     QWidget* makeViewPage();
     QWidget* makeCompilerPage();
     void makeMenus(QMenuBar* bar);
 
-    void applySettings();
-    void writeSettings();
-
     // Entry
-    void loadClicked();
-    bool saveEntry();
-    void directLoadClicked();
-    void directSaveClicked();
-    void takeEntry(ai::Bytes bytes);
-    void dropEntry();
-    bool confirmEntryLeave();
+    // A new entry: the version question, where its size asks it, then
+    // the analysis.
+    void entryLoaded();
+    void entryDropped();
     void showEntryStatus();
 
     // Analysis, selection, listings
-    // Analyses the entry (asking the version question where it applies) and
+    // Analyses the entry (as the version question was answered for it) and
     // shows the records with slot selected (slot 0 when that is no AI).
     void analyse(int slot);
     void showRecords(int slot);
@@ -163,7 +166,7 @@ private:
     QListWidget* currentList() const;
     void showChanged();
     void updateModify();
-    std::optional<LineEdit> editOf(const QListWidget* list, int row) const;
+    std::optional<ai::LineEdit> editOf(const QListWidget* list, int row) const;
     void modifyLine(QListWidget* list, int row);
     ai::AiView view() const;
     ai::ListingOptions options() const;
@@ -184,22 +187,18 @@ private:
 
     UiServices& mServices;
     ai::AiDefinitions mDefs;
-    QString mIniPath;
-    QString mWritePath;
+    EntryDocument* mDocument;
     QString mIncludeDir;
     QString mHelpFile;
     std::function<void(QWidget*)> mPudPlayers;
     AiSourceHighlighter* mHighlighter;
 
-    std::optional<ai::Bytes> mEntry;
-    bool mModified = false;
-    QString mEntryFile;   // the entry dialogs' file name
+    bool mOldVersion = false;   // the version question's answer for the entry
     ai::Bytes mCompiled;
     ai::AiRecords mRecords{};
     int mSelected = -1;
     int mListed = -1;     // the slot the lists show
     QString mSourceFile;  // empty: unnamed
-    bool mSettingsApplied = false;
     // Set while the window itself changes controls: their change handlers
     // then do nothing.
     bool mUpdating = false;
@@ -213,18 +212,17 @@ constexpr const char* kLoaded = "Entry #277: %1 bytes";
 constexpr const char* kModified = "Entry #277: %1 bytes (* modified *)";
 constexpr const char* kNoCompiled = "Compiled data: none";
 constexpr const char* kCompiledSize = "Compiled data: %1 bytes";
+constexpr const char* kCompiledMessage = "Source compiled successfully.";
 constexpr const char* kUnnamed = "unnamed";
 constexpr const char* kOpenEntryTitle = "Open entry #277";
 constexpr const char* kSaveEntryTitle = "Save entry #277 as";
 constexpr const char* kOpenSourceTitle = "Open AI Source Code";
 constexpr const char* kSaveSourceTitle = "Save AI Source as";
 constexpr const char* kSourceFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
-constexpr const char* kEntryFilter = "All files (*.*)|*.*";
 constexpr const char* kEntryQuestion = "Entry #277 was modified. Save changes ?";
 constexpr const char* kSourceQuestion = "Source code was modified. Save changes ?";
-constexpr const char* kErrorReading = "Error reading file ";
-constexpr const char* kErrorWriting = "Error writing file ";
-constexpr const char* kOutOfMemory = "Out of memory.";
+constexpr const char* kErrorReading = "Error reading file \"%1\": %2";
+constexpr const char* kErrorWriting = "Error writing file \"%1\": %2";
 // The editor's fixed choices.
 constexpr const char* kWaitChoices[] = {
     "wait until you have a Keep/Stronghold",

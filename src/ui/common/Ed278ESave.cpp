@@ -144,6 +144,8 @@ void TEd278ESaveForm::saveClicked()
             break;
         }
     }
+    if (mWriteGuard && !mWriteGuard(EdMaindat->text()))
+        return;
     try {
         const int entry = entryNumber();
         const std::string path = EdMaindat->text().toStdString();

@@ -1,6 +1,7 @@
-// The direct load/save dialog: reads one entry straight out of a
-// maindat.war, or writes data over one entry in place, without rebuilding
-// the archive. The entry must already have room for the data.
+// The direct load/save dialog that the AI editor and the speed editor share.
+// It reads one entry straight out of a maindat.war, or writes data over one
+// entry in place, without rebuilding the archive. The entry must already
+// have room for the data.
 #pragma once
 
 #include "ui/common/Services.h"
@@ -8,6 +9,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -33,6 +35,9 @@ public:
     // True once a load or save went through since the dialog was last shown
     // or switched mode.
     bool success() const { return mSuccess; }
+    // Asked with the archive's path before "&Save" writes into it; false
+    // refuses the write (the guard says why) and the dialog stays open.
+    void setWriteGuard(std::function<bool(const QString& path)> guard) { mWriteGuard = std::move(guard); }
 
     QLineEdit* EdMaindat;
     QLineEdit* EdEntry;
@@ -54,6 +59,7 @@ private:
 
     UiServices& mServices;
     std::vector<std::uint8_t> mData;
+    std::function<bool(const QString&)> mWriteGuard;
     bool mSuccess = false;
 };
 

@@ -100,7 +100,7 @@ TEdTextForm::TEdTextForm(UiServices& services, QString helpFile, QString archive
 
     connect(LbStrings, &QListWidget::currentRowChanged, this, &TEdTextForm::rowChanged);
     connect(BtOk, &QPushButton::clicked, this, &TEdTextForm::okClicked);
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtCancel, &QPushButton::clicked, this, &TEdTextForm::reject);
     connect(BtHelp, &QPushButton::clicked, this, [this] { mServices.showHelp(this, mHelpFile, kHelpTopic); });
     connect(CbWordWrap, &QCheckBox::toggled, this, &TEdTextForm::wordWrapToggled);
     connect(CbReference, &QCheckBox::toggled, this, &TEdTextForm::referenceToggled);
@@ -117,6 +117,7 @@ bool TEdTextForm::load(const QString& path, int entryNumber)
         return false;
     }
     setWindowTitle(qs(texts::editorCaption(entryNumber)));
+    mEntryNumber = entryNumber;
     mTarget.reset();
     mForArchive = false;
     mShown = -1;
@@ -195,6 +196,28 @@ void TEdTextForm::rowChanged(int row)
     showString(row);
 }
 
+bool TEdTextForm::hasEdits() const
+{
+    return mEditor && (mEditor->changed() || (mShown >= 0 && MmText->document()->isModified()));
+}
+
+void TEdTextForm::reject()
+{
+    if (hasEdits()) {
+        switch (mServices.question(this, QString::fromLatin1(kUnsavedQuestion).arg(mEntryNumber), Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            // A save that went through has closed the editor already.
+            okClicked();
+            return;
+        case Answer::No:
+            break;
+        case Answer::Cancel:
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
 void TEdTextForm::okClicked()
 {
     if (!applyMemo())
@@ -215,7 +238,7 @@ void TEdTextForm::okClicked()
     }
     if (!target) {
         if (!changed)
-            reject();
+            QDialog::reject();
         return;   // an edited entry keeps its editor open
     }
     try {

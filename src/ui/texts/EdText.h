@@ -55,6 +55,8 @@ public:
     static constexpr int kHelpTopic = 50;
     static constexpr const char* kSaveCaption = "Save text strings entry";
     static constexpr const char* kSeparateFilter = "All files (*.*)|*.*";
+    // Asked when the editor is left with edits; %1 is the entry's number.
+    static constexpr const char* kUnsavedQuestion = "Entry #%1 was modified. Save changes ?";
 
     // archiveTarget is the working file the entry is written to for the
     // archive ("Quarvane.t00").
@@ -68,6 +70,10 @@ public:
     // target; whether that target is the one for the archive.
     const std::optional<QString>& target() const { return mTarget; }
     bool forArchive() const { return mForArchive; }
+
+    // "&Cancel", Esc and closing the window: with edits, asks whether to
+    // save them first; "Yes" goes on only when they were saved.
+    void reject() override;
 
     QListWidget* LbStrings;
     QPlainTextEdit* MmText;
@@ -89,7 +95,11 @@ private:
     bool applyMemo();
     void showString(int row);
     void rowChanged(int row);
+    // Reads the memo back, asks where the entry goes and writes it there;
+    // the editor closes once it was written.
     void okClicked();
+    // Whether there are edits that leaving would drop.
+    bool hasEdits() const;
     void wordWrapToggled(bool on);
     void referenceToggled(bool on);
 
@@ -98,6 +108,7 @@ private:
     QString mArchiveTarget;
     std::optional<texts::TextEditor> mEditor;
     int mShown = -1;
+    int mEntryNumber = 0;
     bool mRestoring = false;
     std::optional<QString> mTarget;
     bool mForArchive = false;

@@ -1,21 +1,16 @@
 #include "ui/unitscript/Ed278.h"
 
 #include "base/Error.h"
-#include "base/File.h"
 #include "base/Ini.h"
-#include "base/Status.h"
 #include "ui/common/Ed278ESave.h"
+#include "ui/common/GroupBox.h"
+#include "ui/common/Text.h"
 #include "unitscript/Config.h"
 #include "unitscript/Layout.h"
-#include "unitscript/Move.h"
-#include "ui/common/Text.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -38,65 +34,31 @@
 
 namespace quarvane::ui {
 
-using namespace ed278;
-
 namespace {
 
 using namespace quarvane::unitscript;
 
-constexpr const char* kSection = "Environment";
-constexpr const char* kKeyMaindat = "Maindat";
-constexpr const char* kKeyEntry = "Entry278";
+constexpr const char* kSection = kEditorSettingsSection;
 constexpr const char* kKeyVerbose = "Verbose";
 constexpr const char* kKeyOpcodes = "Opcodes";
 constexpr const char* kKeySortByName = "SortByName";
 constexpr const char* kKeySortByName1 = "SortByName1";
 constexpr const char* kKeyKeepSize = "KeepSize";
 
-constexpr const char* kTooLargeFile = "the file has %1 bytes; entry #278 holds %2 at most";
 constexpr const char* kSettingsNotSaved = "The speed editor's settings could not be saved.";
 
 constexpr int kTickMarkInterval = 5;
 constexpr int kMinListHeight = 25;
 constexpr int kOthersHeight = 120;   // the upper list's first height; the listing gets twice that
 const QColor kOtherLineColour(128, 128, 128);
+constexpr int kAssemblerPage = 2;
 
-QString fileMessage(const char* prefix, const QString& path, const QString& reason)
-{
-    return QString::fromLatin1(prefix) + QLatin1Char('"') + path + QStringLiteral("\" : ") + reason;
-}
+const EntryTexts kEntryTexts{TEd278Form::kLoadTitle, TEd278Form::kSaveTitle, TEd278Form::kUnsavedQuestion,
+    TEd278Form::kErrorReading, TEd278Form::kErrorWriting, kSettingsNotSaved};
 
-// Status panel 0 and the wait cursor, for the core's move.
-class PanelStatus final : public StatusSink {
-public:
-    explicit PanelStatus(QLabel* panel) : mPanel(panel) {}
-    ~PanelStatus() override
-    {
-        for (; mBusy > 0; --mBusy)
-            QApplication::restoreOverrideCursor();
-    }
-    void setStatus(std::string_view text) override
-    {
-        mPanel->setText(qs(text));
-        mPanel->repaint();
-    }
-    void setBusy(bool busy) override
-    {
-        if (busy) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ++mBusy;
-        } else if (mBusy > 0) {
-            QApplication::restoreOverrideCursor();
-            --mBusy;
-        }
-    }
+} // namespace
 
-private:
-    QLabel* mPanel;
-    int mBusy = 0;
-};
-
-QListWidget* passiveList()
+QListWidget* TEd278Form::passiveList()
 {
     // Clicking into it selects nothing.
     auto* list = new QListWidget;
@@ -105,14 +67,20 @@ QListWidget* passiveList()
     return list;
 }
 
-QLabel* buddyLabel(const QString& text, QWidget* buddy)
+QGroupBox* TEd278Form::makeSortBox(QRadioButton*& byName, QRadioButton*& byNumber)
+{
+    byName = new QRadioButton(QStringLiteral("by &name"));
+    byNumber = new QRadioButton(QStringLiteral("by n&umber"));
+    byNumber->setChecked(true);
+    return groupBoxOf(QStringLiteral("Sort units"), {byName, byNumber});
+}
+
+QLabel* TEd278Form::buddyLabel(const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text);
     label->setBuddy(buddy);
     return label;
 }
-
-} // namespace
 
 std::unique_ptr<TEd278Form> TEd278Form::create(UiServices& services, const QString& iniPath,
     const QString& helpFile, QWidget* parent, const QString& writePath)
@@ -125,18 +93,36 @@ std::unique_ptr<TEd278Form> TEd278Form::create(UiServices& services, const QStri
         return nullptr;
     }
     auto form = std::make_unique<TEd278Form>(services, std::move(config), iniPath, helpFile, parent);
-    form->mWritePath = writePath;
+    form->mDocument->settings().setWritePath(writePath);
     return form;
 }
 
 TEd278Form::TEd278Form(UiServices& services, UnitScriptConfig config, const QString& iniPath,
     const QString& helpFile, QWidget* parent)
-    : QDialog(parent), mServices(services), mConfig(std::move(config)), mIniPath(iniPath), mHelpFile(helpFile)
+    : QDialog(parent), mServices(services), mConfig(std::move(config)),
+      mDocument(new EntryDocument(services, this, kEntryNumber, kMaxEntrySize, kEntryTexts, EditorSettings(iniPath))),
+      mHelpFile(helpFile)
 {
     setWindowTitle(QString::fromLatin1(kEditorCaption));
     setProperty(kHelpTopicProperty, kHelpTopic);
-    DirectForm = new TEd278ESaveForm(services, this);
-    DirectForm->setProperty(kHelpTopicProperty, TEd278ESaveForm::kHelpTopic);
+    DirectForm = &mDocument->directForm();
+    // The entry is taken only when it parses; the script is the page's view
+    // of the document's bytes.
+    mDocument->setAdopt([this](const EntryDocument::Bytes& bytes) {
+        UnitScript loaded(bytes, mConfig);
+        mScript.emplace(std::move(loaded));
+    });
+    connect(mDocument, &EntryDocument::loaded, this, [this] {
+        setStatusText(kLoaded);
+        afterLoad();
+    });
+    connect(mDocument, &EntryDocument::dropped, this, [this] {
+        mScript.reset();
+        setStatusText(kNotLoaded);
+        afterLoad();
+    });
+    connect(mDocument, &EntryDocument::saved, this, [this] { setStatusText(kSaved); });
+    connect(mDocument, &EntryDocument::modified, this, [this] { setStatusText(kModified); });
 
     Pages = new QTabWidget;
     Pages->addTab(makeSpeedPage(), QStringLiteral("Speed Editor"));
@@ -150,35 +136,28 @@ TEd278Form::TEd278Form(UiServices& services, UnitScriptConfig config, const QStr
     ActPageAssembler = pageMenu->addAction(QStringLiteral("(Dis)&assembler"));
     connect(ActPageSpeed, &QAction::triggered, this, [this] { Pages->setCurrentIndex(0); });
     connect(ActPageGrouping, &QAction::triggered, this, [this] { Pages->setCurrentIndex(1); });
-    connect(ActPageAssembler, &QAction::triggered, this, [this] { Pages->setCurrentIndex(2); });
+    connect(ActPageAssembler, &QAction::triggered, this, [this] { Pages->setCurrentIndex(kAssemblerPage); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == kAssemblerPage)
+            fillWholeListing();
+    });
 
     LbStatus278 = new QLabel(QString::fromLatin1(kNotLoaded));
     QFont statusFont = LbStatus278->font();
     statusFont.setBold(true);
     LbStatus278->setFont(statusFont);
-    BtLoad278 = new QPushButton(QStringLiteral("&Load..."));
-    BtDirectLoad = new QPushButton(QStringLiteral("Direct L&oad..."));
-    BtSave = new QPushButton(QStringLiteral("&Save..."));
-    BtDirectSave = new QPushButton(QStringLiteral("Direct Sa&ve..."));
+    mDocument->makeButtons(BtLoad278, BtDirectLoad, BtSave, BtDirectSave);
     BtHelp = new QPushButton(QStringLiteral("&Help"));
     BtExit = new QPushButton(QStringLiteral("&Exit"));
-    BtSave->setEnabled(false);
-    BtDirectSave->setEnabled(false);
-    for (QPushButton* b : {BtLoad278, BtDirectLoad, BtSave, BtDirectSave, BtHelp, BtExit})
-        b->setAutoDefault(false);
+    BtHelp->setAutoDefault(false);
+    BtExit->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(LbStatus278, 1);
     for (QPushButton* b : {BtLoad278, BtDirectLoad, BtSave, BtDirectSave, BtHelp, BtExit})
         buttons->addWidget(b);
 
-    // Panel 0 takes what panel 1 leaves.
-    StatusBar = new QStatusBar;
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel;
-    StatusPanel1 = new QLabel;
-    StatusBar->addWidget(StatusPanel0, 1);
-    StatusBar->addPermanentWidget(StatusPanel1);
+    StatusBar = makeEditorStatusBar(StatusPanel0, StatusPanel1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
@@ -186,16 +165,16 @@ TEd278Form::TEd278Form(UiServices& services, UnitScriptConfig config, const QStr
     layout->addLayout(buttons);
     layout->addWidget(StatusBar);
 
-    connect(BtLoad278, &QPushButton::clicked, this, &TEd278Form::loadClicked);
-    connect(BtSave, &QPushButton::clicked, this, &TEd278Form::saveClicked);
-    connect(BtDirectLoad, &QPushButton::clicked, this, &TEd278Form::directLoadClicked);
-    connect(BtDirectSave, &QPushButton::clicked, this, &TEd278Form::directSaveClicked);
     connect(BtHelp, &QPushButton::clicked, this, [this] { mServices.showHelp(this, mHelpFile, kHelpTopic); });
     connect(BtExit, &QPushButton::clicked, this, &TEd278Form::reject);
 
     for (QWidget* w : std::initializer_list<QWidget*>{SrcList, TrackWait, RbType1, RbType2, RbType3, RbType4,
              CbOpcodes, CbVerbose})
         w->installEventFilter(this);
+
+    mDocument->keepSettings({{kKeyVerbose, CbVerbose, nullptr, true}, {kKeyOpcodes, CbOpcodes, nullptr, false},
+        {kKeySortByName, RbSortByName, RbSortByNumber, false}, {kKeySortByName1, RbSortByName1, RbSortByNumber1, false},
+        {kKeyKeepSize, CbKeepSize, nullptr, false}});
 
     // Nothing to edit until an entry is loaded.
     Pages->widget(0)->setEnabled(false);
@@ -209,13 +188,7 @@ TEd278Form::~TEd278Form() = default;
 
 QWidget* TEd278Form::makeSpeedPage()
 {
-    RbSortByName = new QRadioButton(QStringLiteral("by &name"));
-    RbSortByNumber = new QRadioButton(QStringLiteral("by n&umber"));
-    RbSortByNumber->setChecked(true);
-    auto* sortBox = new QGroupBox(QStringLiteral("Sort units"));
-    auto* sortLayout = new QVBoxLayout(sortBox);
-    sortLayout->addWidget(RbSortByName);
-    sortLayout->addWidget(RbSortByNumber);
+    QGroupBox* sortBox = makeSortBox(RbSortByName, RbSortByNumber);
 
     ProgramCombo = new QComboBox;
     EventCombo = new QComboBox;
@@ -330,275 +303,45 @@ QWidget* TEd278Form::makeSpeedPage()
     return page;
 }
 
-QWidget* TEd278Form::makeGroupingPage()
+QWidget* TEd278Form::makeAssemblerPage()
 {
-    RbSortByName1 = new QRadioButton(QStringLiteral("by &name"));
-    RbSortByNumber1 = new QRadioButton(QStringLiteral("by n&umber"));
-    RbSortByNumber1->setChecked(true);
-    auto* sortBox = new QGroupBox(QStringLiteral("Sort units"));
-    auto* sortLayout = new QVBoxLayout(sortBox);
-    sortLayout->addWidget(RbSortByName1);
-    sortLayout->addWidget(RbSortByNumber1);
-
-    GroupCombo = new QComboBox;
-    GroupList = passiveList();
-    BtSetSrcGroup = new QPushButton(QStringLiteral("Set &source group"));
-    BtSetDstGroup = new QPushButton(QStringLiteral("Set &destination group"));
-    BtClrDstGroup = new QPushButton(QStringLiteral("&Clear"));
-    SrcGroupList = new QListWidget;
-    SrcGroupList->setSelectionMode(QAbstractItemView::SingleSelection);
-    DstGroupList = passiveList();
-    BtMoveSrcToDst = new QPushButton(QStringLiteral("&Move unit from source to destination group"));
-    BtMoveSrcToDst->setEnabled(false);
-    CbKeepSize = new QCheckBox(QStringLiteral("Try to &keep the same filesize (for direct save)"));
-    for (QPushButton* b : {BtSetSrcGroup, BtSetDstGroup, BtClrDstGroup, BtMoveSrcToDst})
-        b->setAutoDefault(false);
-
-    auto* choose = new QVBoxLayout;
-    choose->addWidget(buddyLabel(QStringLiteral("Select a unit of the &group"), GroupCombo));
-    choose->addWidget(GroupCombo);
-    choose->addWidget(GroupList, 1);
-    auto* groupButtons = new QHBoxLayout;
-    groupButtons->addWidget(BtSetSrcGroup);
-    groupButtons->addWidget(BtSetDstGroup);
-    groupButtons->addWidget(BtClrDstGroup);
-    choose->addLayout(groupButtons);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(sortBox, 0, Qt::AlignTop);
-    top->addLayout(choose, 1);
-
-    auto* lists = new QGridLayout;
-    lists->addWidget(buddyLabel(QStringLiteral("Source group:"), SrcGroupList), 0, 0);
-    lists->addWidget(new QLabel(QStringLiteral("Destination group (empty: a program of its own):")), 0, 1);
-    lists->addWidget(SrcGroupList, 1, 0);
-    lists->addWidget(DstGroupList, 1, 1);
-
+    ListingMemo = new QPlainTextEdit;
+    ListingMemo->setReadOnly(true);
+    ListingMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ListingMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(top, 1);
-    layout->addLayout(lists, 1);
-    layout->addWidget(BtMoveSrcToDst);
-    layout->addWidget(CbKeepSize);
-
-    connect(RbSortByName1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            groupSortChanged();
-    });
-    connect(RbSortByNumber1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            groupSortChanged();
-    });
-    connect(GroupCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!mUpdating)
-            groupSelected();
-    });
-    connect(BtSetSrcGroup, &QPushButton::clicked, this, &TEd278Form::setSourceGroup);
-    connect(BtSetDstGroup, &QPushButton::clicked, this, &TEd278Form::setDestinationGroup);
-    connect(BtClrDstGroup, &QPushButton::clicked, this, &TEd278Form::clearDestinationGroup);
-    connect(SrcGroupList, &QListWidget::currentRowChanged, this,
-        [this](int row) { BtMoveSrcToDst->setEnabled(row >= 0); });
-    connect(BtMoveSrcToDst, &QPushButton::clicked, this, &TEd278Form::moveClicked);
+    layout->addWidget(ListingMemo);
     return page;
 }
 
-QWidget* TEd278Form::makeAssemblerPage()
+void TEd278Form::fillWholeListing()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch();
-    auto* sorry = new QLabel(QStringLiteral("Sorry, the assembler/disassembler isn't working yet."));
-    auto* out = new QLabel(QStringLiteral("Out of order"));
-    QFont big = out->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() * 2);
-    out->setFont(big);
-    for (QLabel* l : {sorry, out}) {
-        l->setAlignment(Qt::AlignCenter);
-        layout->addWidget(l);
+    if (!mListingStale)
+        return;
+    mListingStale = false;
+    QStringList lines;
+    if (mScript) {
+        const ListingOptions options{CbVerbose->isChecked(), CbOpcodes->isChecked()};
+        try {
+            for (const std::string& line : listEntry(*mScript, options))
+                lines << qs(line);
+        } catch (const Error& e) {
+            lines << qs(e.what());
+        }
     }
-    layout->addStretch();
-    return page;
+    ListingMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // --- Settings ----------------------------------------------------------
 
-void TEd278Form::showEvent(QShowEvent* event)
-{
-    if (!mSettingsApplied) {
-        mSettingsApplied = true;
-        applySettings();
-    }
-    QDialog::showEvent(event);
-}
-
-void TEd278Form::applySettings()
-{
-    IniFile ini;
-    try {
-        ini = IniFile::load(mIniPath.toStdString());
-    } catch (const Error&) {
-        // The configuration was read from this file a moment ago; should it
-        // have gone since, the defaults serve.
-    }
-    const bool wasUpdating = std::exchange(mUpdating, true);
-    DirectForm->EdMaindat->setText(QString::fromStdString(
-        ini.readString(kSection, kKeyMaindat, DirectForm->EdMaindat->text().toStdString())));
-    mFileName = QString::fromStdString(ini.readString(kSection, kKeyEntry, ""));
-    CbVerbose->setChecked(ini.readBool(kSection, kKeyVerbose, true));
-    CbOpcodes->setChecked(ini.readBool(kSection, kKeyOpcodes, false));
-    (ini.readBool(kSection, kKeySortByName, false) ? RbSortByName : RbSortByNumber)->setChecked(true);
-    (ini.readBool(kSection, kKeySortByName1, false) ? RbSortByName1 : RbSortByNumber1)->setChecked(true);
-    CbKeepSize->setChecked(ini.readBool(kSection, kKeyKeepSize, false));
-    mUpdating = wasUpdating;
-    DirectForm->EdEntry->setText(QString::number(kEntryNumber));
-}
-
-void TEd278Form::writeSettings()
-{
-    try {
-        // The first write into a user's copy starts from the shipped file's
-        // whole text, so the copy keeps every unit's configuration.
-        const QString target = mWritePath.isEmpty() ? mIniPath : mWritePath;
-        const std::string path = target.toStdString();
-        if (target != mIniPath && !QFileInfo::exists(target))
-            QDir().mkpath(QFileInfo(target).absolutePath());
-        IniFile ini = IniFile::load(QFileInfo::exists(target) ? path : mIniPath.toStdString());
-        ini.writeString(kSection, kKeyMaindat, DirectForm->EdMaindat->text().toStdString());
-        ini.writeString(kSection, kKeyEntry, mFileName.toStdString());
-        ini.writeBool(kSection, kKeyVerbose, CbVerbose->isChecked());
-        ini.writeBool(kSection, kKeyOpcodes, CbOpcodes->isChecked());
-        ini.writeBool(kSection, kKeySortByName, RbSortByName->isChecked());
-        ini.writeBool(kSection, kKeySortByName1, RbSortByName1->isChecked());
-        ini.writeBool(kSection, kKeyKeepSize, CbKeepSize->isChecked());
-        ini.save(path);
-        mIniPath = target;
-    } catch (const Error& e) {
-        mServices.message(this, MessageKind::Warning, QString::fromLatin1(kSettingsNotSaved),
-            fileMessage(kErrorWriting, mWritePath.isEmpty() ? mIniPath : mWritePath, QString::fromStdString(e.what())));
-    }
-}
-
 void TEd278Form::reject()
 {
-    if (!confirmLeave())
-        return;
-    writeSettings();
-    QDialog::reject();
+    if (mDocument->leave())
+        QDialog::reject();
 }
 
 // --- Loading and saving ------------------------------------------------
-
-bool TEd278Form::confirmLeave()
-{
-    if (!mModified)
-        return true;
-    switch (mServices.question(this, QString::fromLatin1(kUnsavedQuestion), Buttons::YesNoCancel)) {
-    case Answer::Yes:
-        saveClicked();
-        return !mModified;
-    case Answer::No:
-        return true;
-    case Answer::Cancel:
-        break;
-    }
-    return false;
-}
-
-void TEd278Form::takeEntry(std::vector<std::uint8_t> bytes)
-{
-    UnitScript loaded(std::move(bytes), mConfig);
-    mScript.emplace(std::move(loaded));
-}
-
-void TEd278Form::loadClicked()
-{
-    if (!confirmLeave())
-        return;
-    FileRequest request;
-    request.title = QString::fromLatin1(kLoadTitle);
-    request.filter = QString::fromLatin1(kAllFilesFilter);
-    request.preset = dialogStart(mFileName);
-    const auto chosen = mServices.openFileName(this, request);
-    if (!chosen)
-        return;
-    try {
-        // Refused before reading: an entry never holds more.
-        const qint64 size = QFileInfo(*chosen).size();
-        if (size > static_cast<qint64>(kMaxEntrySize))
-            throw Error(QString::fromLatin1(kTooLargeFile).arg(size).arg(kMaxEntrySize).toStdString());
-        takeEntry(readWholeFile(chosen->toStdString(), kMaxEntrySize));
-    } catch (const Error& e) {
-        mServices.message(this, MessageKind::Error,
-            fileMessage(kErrorReading, *chosen, QString::fromStdString(e.what())));
-        setStatusText(kNotLoaded);
-        mFileName.clear();
-        mScript.reset();
-        mModified = false;
-        afterLoad();
-        return;
-    }
-    mFileName = *chosen;
-    // The entry held is now exactly the file's content.
-    mModified = false;
-    setStatusText(kLoaded);
-    afterLoad();
-}
-
-void TEd278Form::saveClicked()
-{
-    if (!mScript)
-        return;
-    FileRequest request;
-    request.title = QString::fromLatin1(kSaveTitle);
-    request.filter = QString::fromLatin1(kAllFilesFilter);
-    request.preset = dialogStart(mFileName);
-    request.confirmOverwrite = true;
-    const auto chosen = mServices.saveFileName(this, request);
-    if (!chosen)
-        return;
-    try {
-        writeWholeFile(chosen->toStdString(), mScript->bytes());
-    } catch (const Error& e) {
-        mServices.message(this, MessageKind::Error,
-            fileMessage(kErrorWriting, *chosen, QString::fromStdString(e.what())));
-        return;
-    }
-    mModified = false;
-    setStatusText(kSaved);
-}
-
-void TEd278Form::directLoadClicked()
-{
-    DirectForm->setLoadMode(true);
-    mServices.exec(*DirectForm);
-    if (!DirectForm->success())
-        return;
-    try {
-        takeEntry(DirectForm->takeData());
-    } catch (const Error& e) {
-        // A damaged entry is not taken; the one held stays.
-        mServices.message(this, MessageKind::Error, QString::fromStdString(e.what()));
-        return;
-    }
-    mModified = false;
-    setStatusText(kLoaded);
-    afterLoad();
-}
-
-void TEd278Form::directSaveClicked()
-{
-    if (!mScript)
-        return;
-    DirectForm->setLoadMode(false);
-    DirectForm->setData(mScript->bytes());
-    mServices.exec(*DirectForm);
-    DirectForm->takeData();
-    if (!DirectForm->success())
-        return;
-    mModified = false;
-    setStatusText(kSaved);
-}
 
 void TEd278Form::afterLoad()
 {
@@ -612,12 +355,13 @@ void TEd278Form::afterLoad()
     mUpdating = wasUpdating;
     Pages->widget(0)->setEnabled(loaded);
     Pages->widget(1)->setEnabled(loaded);
-    BtSave->setEnabled(loaded);
-    BtDirectSave->setEnabled(loaded);
     programSelected();
     groupSelected();
     fillGroupLists();
     showSize();
+    mListingStale = true;
+    if (Pages->currentIndex() == kAssemblerPage)
+        fillWholeListing();
 }
 
 void TEd278Form::setStatusText(const char* text)
@@ -627,8 +371,8 @@ void TEd278Form::setStatusText(const char* text)
 
 void TEd278Form::markModified()
 {
-    mModified = true;
-    setStatusText(kModified);
+    mListingStale = true;
+    mDocument->change(mScript->bytes());
 }
 
 void TEd278Form::showSize()
@@ -763,6 +507,7 @@ void TEd278Form::lineClicked(int row)
 
 void TEd278Form::optionsChanged()
 {
+    mListingStale = true;
     if (mUpdating || !mScript || EventCombo->currentIndex() < 0)
         return;
     mView.setOptions(*mScript, ListingOptions{CbVerbose->isChecked(), CbOpcodes->isChecked()});
@@ -869,101 +614,5 @@ bool TEd278Form::eventFilter(QObject* watched, QEvent* event)
 }
 
 // --- Grouping ----------------------------------------------------------
-
-void TEd278Form::groupSelected()
-{
-    GroupList->clear();
-    const int unit = comboSlot(GroupCombo);
-    if (!mScript || unit < 0)
-        return;
-    for (const UnitItem& item : mScript->group(unit, order(RbSortByName1->isChecked())))
-        GroupList->addItem(QString::fromStdString(item.name));
-}
-
-void TEd278Form::groupSortChanged()
-{
-    if (mUpdating)
-        return;
-    const bool wasUpdating = std::exchange(mUpdating, true);
-    fillUnitCombo(GroupCombo, RbSortByName1->isChecked(), comboSlot(GroupCombo));
-    mUpdating = wasUpdating;
-}
-
-void TEd278Form::setSourceGroup()
-{
-    const int unit = comboSlot(GroupCombo);
-    if (!mScript || unit < 0)
-        return;
-    mGrouping.setSource(*mScript, unit, order(RbSortByName1->isChecked()));
-    fillGroupLists();
-}
-
-void TEd278Form::setDestinationGroup()
-{
-    const int unit = comboSlot(GroupCombo);
-    if (!mScript || unit < 0)
-        return;
-    mGrouping.setDestination(*mScript, unit, order(RbSortByName1->isChecked()));
-    fillGroupLists();
-}
-
-void TEd278Form::clearDestinationGroup()
-{
-    mGrouping.clearDestination();
-    fillGroupLists();
-}
-
-void TEd278Form::fillGroupLists()
-{
-    SrcGroupList->clear();
-    DstGroupList->clear();
-    if (mScript) {
-        const auto label = [](const UnitItem& item) {
-            return QStringLiteral("%1 (program $%2)")
-                .arg(QString::fromStdString(item.name),
-                    QString::number(item.programOffset, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-        };
-        for (const UnitItem& item : mGrouping.sourceItems(*mScript))
-            SrcGroupList->addItem(label(item));
-        for (const UnitItem& item : mGrouping.destinationItems(*mScript))
-            DstGroupList->addItem(label(item));
-    }
-    BtMoveSrcToDst->setEnabled(false);
-}
-
-void TEd278Form::moveClicked()
-{
-    const int index = SrcGroupList->currentRow();
-    if (!mScript || index < 0)
-        return;
-    const Confirm confirm = [this](const std::string& question) {
-        return mServices.question(this, QString::fromStdString(question), Buttons::YesNo) == Answer::Yes;
-    };
-    bool moved = false;
-    {
-        PanelStatus status(StatusPanel0);
-        try {
-            mGrouping.move(*mScript, index, CbKeepSize->isChecked(), confirm, status);
-            moved = true;
-        } catch (const Error& e) {
-            mServices.message(this, MessageKind::Error, QString::fromStdString(e.what()));
-        } catch (const Cancelled&) {
-        }
-        StatusPanel0->clear();
-    }
-    if (!moved)
-        return;
-    markModified();
-    // Programs may have moved: every list shows offsets read afresh.
-    rebuildUnitLists();
-    const bool wasUpdating = std::exchange(mUpdating, true);
-    fillUnitCombo(ProgramCombo, RbSortByName->isChecked(), comboSlot(ProgramCombo));
-    fillUnitCombo(GroupCombo, RbSortByName1->isChecked(), comboSlot(GroupCombo));
-    mUpdating = wasUpdating;
-    programSelected();
-    groupSelected();
-    fillGroupLists();
-    showSize();
-}
 
 } // namespace quarvane::ui

@@ -1,11 +1,15 @@
 // The speed editor of entry #278: lists the event handlers of each unit's
 // program, changes the ticks and the type of every wait ("Speed Editor"),
 // and moves a unit from the program it shares to another group's program or
-// to a copy of its own ("Grouping"). The entry comes from a file or straight
-// out of a maindat.war and goes back the same ways. The window only shows
-// the core's HandlerView and Grouping and forwards the user's actions.
+// to a copy of its own ("Grouping"); "(Dis)assembler" lists the whole
+// entry. The entry is an EntryDocument: it comes from a file or straight out
+// of a maindat.war and goes back the same ways. The window only shows the
+// core's HandlerView and Grouping and forwards the user's actions. Ed278.cpp
+// holds the window and its "Speed Editor" page, Ed278Grouping.cpp the
+// "Grouping" page.
 #pragma once
 
+#include "ui/common/EntryDocument.h"
 #include "ui/common/Services.h"
 #include "unitscript/Editor.h"
 #include "unitscript/UnitScript.h"
@@ -23,6 +27,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -38,6 +43,18 @@ class TEd278Form : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 70;
+    // The texts the window shows.
+    static constexpr const char* kEditorCaption = "Entry 278 Editor";
+    static constexpr const char* kNotLoaded = "Entry #278 is not loaded.";
+    static constexpr const char* kLoaded = "Entry #278 is loaded.";
+    static constexpr const char* kSaved = "Entry #278 is saved.";
+    static constexpr const char* kModified = "Entry #278 is modified";
+    static constexpr const char* kSaveTitle = "Save entry #278 as";
+    static constexpr const char* kLoadTitle = "Load entry #278";
+    static constexpr const char* kUnsavedQuestion = "You modified some values. Do you want to save the changes ?";
+    static constexpr const char* kSizeText = "Size: %1 bytes";
+    static constexpr const char* kErrorReading = "Error reading \"%1\" : %2";
+    static constexpr const char* kErrorWriting = "Error writing \"%1\" : %2";
 
     // Reads the editor's configuration from the Ed278.ini at iniPath. When
     // that fails, says why ("Error reading "<path>" : <reason>") and returns
@@ -52,9 +69,18 @@ public:
         const QString& helpFile, QWidget* parent = nullptr);
     ~TEd278Form() override;
 
+    // Asked before the entry is written to a file or into an archive (false
+    // refuses; the guard says why), and told the path after.
+    void setWriteGuard(EntryDocument::WriteGuard guard) { mDocument->setWriteGuard(std::move(guard)); }
+    void setWrittenHook(EntryDocument::WrittenHook hook) { mDocument->setWrittenHook(std::move(hook)); }
+    // Loads entry #278 straight out of the archive at archivePath, as
+    // "Direct L&oad..." would from there; false when it could not be had.
+    bool loadDirect(const QString& archivePath) { return mDocument->loadDirect(archivePath); }
+    EntryDocument& document() const { return *mDocument; }
+
     // The entry held, or none before a load succeeded.
     const unitscript::UnitScript* script() const { return mScript ? &*mScript : nullptr; }
-    bool isModified() const { return mModified; }
+    bool isModified() const { return mDocument->isModified(); }
     const unitscript::HandlerView& view() const { return mView; }
 
     // Asks about unsaved changes, then writes the settings and closes.
@@ -109,34 +135,33 @@ public:
     QPushButton* BtMoveSrcToDst;
     QCheckBox* CbKeepSize;
 
-    // The direct load/save dialog, made once for the window.
+    // (Dis)assembler
+    QPlainTextEdit* ListingMemo;
+
+    // The document's direct load/save dialog.
     TEd278ESaveForm* DirectForm;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A list that clicks select nothing in, and a label for buddy.
+    static QListWidget* passiveList();
+    static QLabel* buddyLabel(const QString& text, QWidget* buddy);
+    // The "Sort units" box of a page.
+    static QGroupBox* makeSortBox(QRadioButton*& byName, QRadioButton*& byNumber);
+
     QWidget* makeSpeedPage();
     QWidget* makeGroupingPage();
     QWidget* makeAssemblerPage();
 
-    void applySettings();
-    void writeSettings();
-
-    void loadClicked();
-    void saveClicked();
-    void directLoadClicked();
-    void directSaveClicked();
-    // The unsaved-changes question; false when the user cancelled (or the
-    // save they asked for did not go through).
-    bool confirmLeave();
-    // Takes a loaded entry; throws the check's Error and keeps the old one.
-    void takeEntry(std::vector<std::uint8_t> bytes);
     void afterLoad();
     void setStatusText(const char* text);
+    // Hands the edited entry to the document.
     void markModified();
     void showSize();
+    // The whole entry's listing, made when its page is shown after a change.
+    void fillWholeListing();
 
     void rebuildUnitLists();
     void fillUnitCombo(QComboBox* combo, bool byName, int slot);
@@ -168,8 +193,7 @@ private:
 
     UiServices& mServices;
     unitscript::UnitScriptConfig mConfig;
-    QString mIniPath;
-    QString mWritePath;  // where the settings are saved; empty: mIniPath
+    EntryDocument* mDocument;
     QString mHelpFile;
     std::optional<unitscript::UnitScript> mScript;
     unitscript::HandlerView mView;
@@ -177,29 +201,10 @@ private:
     std::vector<unitscript::UnitItem> mByNumber;
     std::vector<unitscript::UnitItem> mByName;
     QButtonGroup* mTypeGroup;
-    QString mFileName;
-    bool mModified = false;
-    bool mSettingsApplied = false;
+    bool mListingStale = true;   // the whole entry's listing needs making
     // Set while the window itself changes controls: their change handlers
     // then do nothing.
     bool mUpdating = false;
 };
-
-// The texts the window shows (in a namespace of their own: other editors
-// say "loaded" and "saved" in their own words).
-namespace ed278 {
-constexpr const char* kEditorCaption = "Entry 278 Editor";
-constexpr const char* kNotLoaded = "Entry #278 is not loaded.";
-constexpr const char* kLoaded = "Entry #278 is loaded.";
-constexpr const char* kSaved = "Entry #278 is saved.";
-constexpr const char* kModified = "Entry #278 is modified";
-constexpr const char* kSaveTitle = "Save entry #278 as";
-constexpr const char* kLoadTitle = "Load entry #278";
-constexpr const char* kAllFilesFilter = "All files (*.*)|*.*";
-constexpr const char* kUnsavedQuestion = "You modified some values. Do you want to save the changes ?";
-constexpr const char* kSizeText = "Size: %1 bytes";
-constexpr const char* kErrorReading = "Error reading ";
-constexpr const char* kErrorWriting = "Error writing ";
-} // namespace ed278
 
 } // namespace quarvane::ui
