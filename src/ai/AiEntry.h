@@ -15,6 +15,7 @@ namespace quarvane::ai {
 
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr int kEntryNumber = 277;      // the entry of maindat.war that holds them
 constexpr int kAiCount = 83;           // AIs 0..82 in the entry's table
 constexpr int kAiSlots = 84;           // plus slot 83, the compiled AI
 constexpr int kCompiledSlot = 83;

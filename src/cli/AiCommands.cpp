@@ -26,7 +26,7 @@ namespace {
 
 using namespace quarvane::ai;
 
-constexpr int kAiEntryNumber = 277;
+constexpr int kAiEntryNumber = ai::kEntryNumber;
 
 // The folder the shipped aidefs.inc lies in: beside the program, else in
 // the installed data folder.

@@ -13,6 +13,8 @@
 #include "archive/DirectIO.h"
 #include "base/Ini.h"
 #include "ui/app/Application.h"
+#include "ui/app/Main.h"
+#include "ui/archive/FileListView.h"
 #include "ui/common/Ed278ESave.h"
 #include "ui/unitscript/Ed278.h"
 #include "unitscript/Move.h"
@@ -128,6 +130,7 @@ private slots:
     void writeGuardRefusesAndHookHearsTheWrite();
     void assemblerPageListsTheWholeEntry();
     void toolsMenuOpensTheEditor();
+    void openArchivesEntryOpensAndADirectSaveReopensTheList();
     void screenshotOfTheSpeedEditor();
 };
 
@@ -575,7 +578,7 @@ void Ed278Test::writeGuardRefusesAndHookHearsTheWrite()
     TEd278Form& f = *rig.form;
     QStringList asked, written;
     bool allow = false;
-    f.setWriteGuard([&](const QString& path) {
+    f.setWriteGuard([&](const QString& path, EntryDocument::WriteKind) {
         asked << path;
         return allow;
     });
@@ -671,6 +674,56 @@ void Ed278Test::toolsMenuOpensTheEditor()
     tool->trigger();
     QCOMPARE(caption, QStringLiteral("Entry 278 Editor"));
     QVERIFY(rig.services.allAnswered());
+}
+
+void Ed278Test::openArchivesEntryOpensAndADirectSaveReopensTheList()
+{
+    MainWindowRig rig;
+    QVERIFY(QFile::copy(kShippedIni, QDir(rig.scratch.env.programDir).filePath(QStringLiteral("Ed278.ini"))));
+    const QString archive = rig.writeArchive("mine.war", quarvane::test::demoArchiveBytes());
+    rig.start(archive);
+    TMainForm& form = *rig.form;
+    QVERIFY(!form.archive().entries().at(278).isCompressed());
+
+    // Enter on #278 opens the editor on the open archive's entry; a direct
+    // save, compressed, goes into the open archive.
+    form.selectEntry(278);
+    QString offered;
+    bool loaded = false;
+    rig.services.dialogs.push_back([&](QDialog& d) {
+        auto& editor = static_cast<TEd278Form&>(d);
+        loaded = editor.script() && editor.script()->bytes() == demo::unitScriptEntry();
+        rig.services.dialogs.push_front([&](QDialog& direct) {
+            auto& dialog = static_cast<TEd278ESaveForm&>(direct);
+            offered = dialog.EdMaindat->text();
+            dialog.CbCompress->setChecked(true);
+            dialog.BtSave->click();
+            return dialog.result();
+        });
+        rig.services.answers.push_front(Answer::Yes);
+        editor.BtDirectSave->click();
+        // Saving the entry as a file over the open archive is refused.
+        rig.services.fileNames.push_front(archive);
+        editor.BtSave->click();
+        return int(QDialog::Rejected);
+    });
+    form.fileList()->setFocus();
+    QTest::keyClick(form.fileList(), Qt::Key_Return);
+    QVERIFY(loaded);
+    QCOMPARE(offered, archive);
+    QCOMPARE(rig.services.messages(), QStringList{openArchiveRefusal(archive)});
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+
+    // The main window's table is the archive's as it is now (the entry
+    // compressed), and the selection is kept.
+    WarArchive now;
+    now.open(archive.toStdString());
+    const TWarEntry& written = now.entries().at(278);
+    QVERIFY(written.isCompressed());
+    QVERIFY(form.archive().entries().at(278).isCompressed());
+    QCOMPARE(form.archive().entries().at(278).flags, written.flags);
+    QCOMPARE(form.archive().entries().at(278).unpackedSize, written.unpackedSize);
+    QCOMPARE(form.selectedEntry(), 278);
 }
 
 void Ed278Test::screenshotOfTheSpeedEditor()

@@ -45,7 +45,7 @@ constexpr const char* kKeyOrc = "Orc";
 constexpr const char* kKeyOpcodes = "Opcodes";
 constexpr const char* kKeyLookupItems = "IItemD";
 
-constexpr int kEntryNumber = 277;
+constexpr int kEntryNumber = ai::kEntryNumber;
 constexpr const char* kSettingsNotSaved = "The AI editor's settings could not be saved.";
 constexpr int kMaxSleep = 2147483647;
 constexpr int kMaxRate = 65535;

@@ -2,9 +2,11 @@
 
 #include "ai/AiCompiler.h"
 #include "ai/AiDefinitions.h"
+#include "ai/AiEntry.h"
 #include "base/ShippedFiles.h"
 #include "ui/ai/AIEd.h"
 #include "ui/common/Ed278ESave.h"
+#include "ui/common/EntryDocument.h"
 #include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 
@@ -16,8 +18,10 @@ namespace quarvane::ui {
 
 void registerAiWindows(CommandTable& table, Workspace& workspace)
 {
-    table.add({.id = "tool-ai-editor", .text = "&AI Editor", .menu = CommandMenu::Tools, .order = 7,
-        .run = [&table, &ws = workspace](QWidget*) {
+    // The editor over the open archive's #277 (started on that entry, or
+    // from the Tools menu); a write over the open archive is refused, and
+    // one into it in place reopens it.
+    auto open = [&table, &ws = workspace](bool onEntry) {
         // The definitions ship with the program; the user's own copy comes
         // first, and the editor's settings go into that copy, made on the
         // first write, never into the shipped file.
@@ -32,13 +36,29 @@ void registerAiWindows(CommandTable& table, Workspace& workspace)
             ws.window(), userIni);
         if (!form)
             return;
-        // Until the editor remembers a maindat.war of its own, the direct
-        // dialog offers the open archive.
-        form->DirectForm->EdMaindat->setText(QString::fromStdString(ws.archive().path()));
+        TAIEdForm* shown = form.get();
+        form->setWriteGuard([&ws, shown](const QString& path, EntryDocument::WriteKind kind) {
+            return kind == EntryDocument::WriteKind::IntoArchive || ws.session().mayReplace(shown, path);
+        });
+        form->setWrittenHook([&ws](const QString& path) { ws.session().written(path); });
+        const QString archive = QString::fromStdString(ws.archive().path());
+        // The direct dialog offers the open archive, not the one of the
+        // last run, so the entry edited is the one in view.
+        form->document().offerArchive(archive);
         if (table.has(kPudPlayersCommand))
             form->setPudPlayersDialog([&table](QWidget* parent) { table.run(kPudPlayersCommand, parent); });
+        if (onEntry && !form->loadDirect(archive))
+            return;
         ws.services().exec(*form);
-    }});
+    };
+    table.add({.id = "tool-ai-editor", .text = "&AI Editor", .menu = CommandMenu::Tools, .order = 7,
+        .run = [open](QWidget*) { open(false); }});
+    // #277 of an archive that holds the AIs there (in the others it is a
+    // sound or a picture, with a viewer of its own).
+    const auto aiEntry = both(entryNumber(ai::kEntryNumber), kinds({EntryType::Cmt, EntryType::Unknown}));
+    table.add({.id = "edit-ai", .text = "Edit A&I programs", .tip = "Edit the computer players' AI programs",
+        .menu = CommandMenu::Show, .order = 11, .serves = aiEntry, .opens = aiEntry, .rank = 2,
+        .runEntry = [open](const TWarEntry&) { open(true); }});
 }
 
 } // namespace quarvane::ui

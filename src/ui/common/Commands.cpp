@@ -40,6 +40,11 @@ EntryTest anyEntry()
     return [](const CommandState&) { return true; };
 }
 
+EntryTest both(EntryTest a, EntryTest b)
+{
+    return [a = std::move(a), b = std::move(b)](const CommandState& state) { return a(state) && b(state); };
+}
+
 void CommandTable::add(Command command)
 {
     if (command.id.empty() || find(command.id))

@@ -102,6 +102,8 @@ EntryTest allKindsBut(std::vector<EntryType> list);
 EntryTest entryNumber(int number);
 // Every entry.
 EntryTest anyEntry();
+// The entries both tests accept.
+EntryTest both(EntryTest a, EntryTest b);
 
 // A conversion that extracting an entry of some kind offers beside saving
 // it as it is (XMI music to a MIDI file …): the extract options list it,

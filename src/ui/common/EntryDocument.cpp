@@ -81,15 +81,15 @@ EntryDocument::EntryDocument(UiServices& services, QWidget* window, int entryNum
 {
     mDirect->setProperty(kHelpTopicProperty, TEd278ESaveForm::kHelpTopic);
     mDirect->EdEntry->setText(QString::number(mEntryNumber));
-    mDirect->setWriteGuard([this](const QString& path) { return mayWrite(path); });
+    mDirect->setWriteGuard([this](const QString& path) { return mayWrite(path, WriteKind::IntoArchive); });
     window->installEventFilter(this);
 }
 
 EntryDocument::~EntryDocument() = default;
 
-bool EntryDocument::mayWrite(const QString& path) const
+bool EntryDocument::mayWrite(const QString& path, WriteKind kind) const
 {
-    return !mWriteGuard || mWriteGuard(path);
+    return !mWriteGuard || mWriteGuard(path, kind);
 }
 
 void EntryDocument::wasWritten(const QString& path) const
@@ -292,8 +292,9 @@ void EntryDocument::restoreSettings()
 {
     const IniFile ini = mSettings.read();
     const std::string entryKey = kKeyEntryPrefix + std::to_string(mEntryNumber);
-    mDirect->EdMaindat->setText(
-        qs(ini.readString(kEditorSettingsSection, kKeyMaindat, mDirect->EdMaindat->text().toStdString())));
+    mDirect->EdMaindat->setText(mOfferedArchive.isEmpty()
+            ? qs(ini.readString(kEditorSettingsSection, kKeyMaindat, mDirect->EdMaindat->text().toStdString()))
+            : mOfferedArchive);
     mFileName = qs(ini.readString(kEditorSettingsSection, entryKey, ""));
     mDirect->EdEntry->setText(QString::number(mEntryNumber));
     for (const SettingKey& k : mSettingKeys) {

@@ -85,9 +85,12 @@ class EntryDocument final : public QObject {
     Q_OBJECT
 public:
     using Bytes = std::vector<std::uint8_t>;
+    // What a write does to the file at its path: replace the whole file (a
+    // save), or write one entry into an archive in place (a direct save).
+    enum class WriteKind { WholeFile, IntoArchive };
     // Asked with the path before anything is written there; false refuses
     // the write (the guard says why itself).
-    using WriteGuard = std::function<bool(const QString& path)>;
+    using WriteGuard = std::function<bool(const QString& path, WriteKind kind)>;
     // Told the path after a write went through.
     using WrittenHook = std::function<void(const QString& path)>;
     // Takes the bytes of a load into the page's own model before the
@@ -114,7 +117,7 @@ public:
     void setWrittenHook(WrittenHook hook) { mWrittenHook = std::move(hook); }
     // The guard's verdict on path (true without a guard), and the notice
     // after a write, for whatever else the editor writes.
-    bool mayWrite(const QString& path) const;
+    bool mayWrite(const QString& path, WriteKind kind = WriteKind::WholeFile) const;
     void wasWritten(const QString& path) const;
 
     // The buttons "&Load...", "Direct L&oad...", "&Save..." and "Direct
@@ -144,6 +147,10 @@ public:
     // the dialog, which offers that archive afterwards; false when it could
     // not be had (said in a message) or the question was cancelled.
     bool loadDirect(const QString& archivePath);
+    // The archive the direct dialog offers from the start, over the one
+    // remembered from the last run (the main window's open archive; empty:
+    // the remembered one).
+    void offerArchive(const QString& archivePath) { mOfferedArchive = archivePath; }
 
     // The page's own settings, beside those the document keeps (the direct
     // dialog's archive, the file last loaded). They come into effect when
@@ -187,6 +194,7 @@ private:
     std::optional<Bytes> mBytes;
     bool mModified = false;
     QString mFileName;
+    QString mOfferedArchive;
     Adopt mAdopt;
     WriteGuard mWriteGuard;
     WrittenHook mWrittenHook;
