@@ -114,6 +114,11 @@ Settings readSettings(const IniFile& ini, const std::string& programDir)
         if (!path.empty())
             s.recentArchives.push_back(std::move(path));
     }
+    for (const std::string& kind : ini.keys(settingkey::kFolders)) {
+        std::string folder = ini.readString(settingkey::kFolders, kind, "");
+        if (!folder.empty())
+            s.folders.emplace(kind, std::move(folder));
+    }
     return s;
 }
 
@@ -130,6 +135,9 @@ void writeSettings(IniFile& ini, const Settings& s)
         const std::string path = i <= s.recentArchives.size() ? s.recentArchives[i - 1] : std::string();
         ini.writeString(settingkey::kRecent, recentKey(i), path);
     }
+    // Only the kinds used so far: a new file gets no empty section.
+    for (const auto& [kind, folder] : s.folders)
+        ini.writeString(settingkey::kFolders, kind, folder);
 }
 
 void addRecentArchive(std::vector<std::string>& recent, const std::string& path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,11 @@ constexpr const char* kSoundFont = "SoundFont";
 constexpr const char* kRecent = "Recent";
 constexpr const char* kRecentFilePrefix = "File";
 
+// The folders the file dialogs used last, in section Folders: one key for
+// each kind of file ("Graphics", "Palette" …) and kLastFolder for any kind.
+constexpr const char* kFolders = "Folders";
+constexpr const char* kLastFolder = "Last";
+
 } // namespace settingkey
 
 constexpr std::size_t kMaxRecentArchives = 8;
@@ -102,6 +108,9 @@ struct Settings {
     std::string soundFont;           // the General MIDI soundfont for music; empty: the system's
     // Recent
     std::vector<std::string> recentArchives;   // newest first, at most kMaxRecentArchives
+    // Folders: the folder last used, by kind of file (settingkey::kLastFolder:
+    // by any kind); a kind never used has no entry.
+    std::map<std::string, std::string> folders;
 
     bool operator==(const Settings&) const = default;
 };

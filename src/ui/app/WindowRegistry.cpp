@@ -10,6 +10,8 @@
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
 
+#include <utility>
+
 namespace quarvane::ui {
 
 void registerWindows(ActionTable& table, Workspace& workspace)
@@ -19,8 +21,8 @@ void registerWindows(ActionTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
-    registerImageWindows(table, workspace);
-    registerSpriteWindows(table, workspace);
+    auto palettes = registerImageWindows(table, workspace);
+    registerSpriteWindows(table, workspace, std::move(palettes));
     registerAiWindows(table, workspace);
     registerMapWindows(table, workspace);
 }

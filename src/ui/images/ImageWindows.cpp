@@ -31,15 +31,6 @@ constexpr const char* kChartTargetTitle = "Save palette chart as";
 constexpr const char* kPictureFilter = "Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*";
 constexpr const char* kDone = "done";
 
-// The one palette question of the program, so it keeps its settings.
-TAskPalForm& askPalForm(Workspace& ws)
-{
-    static QPointer<TAskPalForm> form;
-    if (!form)
-        form = new TAskPalForm(ws.window());
-    return *form;
-}
-
 DimensionQuestion dimensionQuestion(Workspace& ws)
 {
     return [&ws](int width, int height) {
@@ -50,21 +41,21 @@ DimensionQuestion dimensionQuestion(Workspace& ws)
 
 // The picture of entry written as a BMP at target; the palette is asked
 // for unless the entry is a BMP already.
-ImageEntryResult writeEntryPicture(Workspace& ws, const TWarEntry& entry, const std::string& target)
+ImageEntryResult writeEntryPicture(
+    Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry, const std::string& target)
 {
     if (entry.storedSize <= static_cast<std::int64_t>(rawimage::kShortestImage))
         throw Error(rawimage::kFarTooShort);
     const StatusScope converting(ws.status(), imageview::kConvertingStatus);
-    const Palette palette =
-        entry.kind == EntryType::Bmp ? Palette::grayscale() : choosePictureEntryPalette(ws, entry);
+    const Palette palette = entry.kind == EntryType::Bmp ? Palette::grayscale() : palettes.choose(entry);
     return imageEntryToBmp(ws.archive(), entry, palette, target, dimensionQuestion(ws), ws.status());
 }
 
-void showImage(Workspace& ws, const TWarEntry& entry)
+void showImage(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     const std::string target = ws.environment().workFile(workfile::kBitmap).toStdString();
     try {
-        const ImageEntryResult result = writeEntryPicture(ws, entry, target);
+        const ImageEntryResult result = writeEntryPicture(ws, palettes, entry, target);
         const StatusScope showing(
             ws.status(), result.header.cursor ? imageview::kShowingCursorStatus : imageview::kShowingImageStatus);
         auto view = std::make_unique<TViewForm>(ws.window());
@@ -109,22 +100,24 @@ void convertPalette(Workspace& ws, const TWarEntry& entry, const std::string& ta
     convert(temp.toStdString(), target);
 }
 
-void registerExtractConversions(ActionTable& table, Workspace& workspace)
+void registerExtractConversions(
+    ActionTable& table, Workspace& workspace, const std::shared_ptr<PictureEntryPalette>& palettes)
 {
     Workspace* ws = &workspace;
     ExtractConversion bmp;
     bmp.label = "BMP (Windows Bitmap format)";
     bmp.filterPart = "Window Bitmap files (*.bmp)|*.bmp|";
     bmp.extension = ".bmp";
-    bmp.convert = [ws](const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, e, path); };
+    bmp.convert = [ws, palettes](
+                      const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, *palettes, e, path); };
     table.add(EntryType::Img, std::move(bmp));
 
     ExtractConversion png;
     png.label = "PNG (indexed PNG format)";
     png.filterPart = "Indexed PNG files (*.png)|*.png|";
     png.extension = ".png";
-    png.convert = [ws](const TWarEntry& e, const std::string& path) {
-        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, e, bmpPath); });
+    png.convert = [ws, palettes](const TWarEntry& e, const std::string& path) {
+        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, *palettes, e, bmpPath); });
     };
     table.add(EntryType::Img, std::move(png));
 
@@ -161,9 +154,19 @@ void registerExtractConversions(ActionTable& table, Workspace& workspace)
 
 } // namespace
 
-Palette choosePictureEntryPalette(Workspace& ws, const TWarEntry& entry)
+PictureEntryPalette::PictureEntryPalette(Workspace& workspace) : mWorkspace(workspace) {}
+
+PictureEntryPalette::~PictureEntryPalette()
 {
-    return choosePalette(ws.archive(), entry, ws.settings().askForPal, askPaletteWith(ws.services(), askPalForm(ws)));
+    delete mForm.data();   // null when the window took it along already
+}
+
+Palette PictureEntryPalette::choose(const TWarEntry& entry)
+{
+    if (!mForm)
+        mForm = new TAskPalForm(mWorkspace.window());
+    return choosePalette(mWorkspace.archive(), entry, mWorkspace.settings().askForPal,
+        askPaletteWith(mWorkspace.services(), *mForm));
 }
 
 void createPaletteChart(Workspace& ws)
@@ -192,16 +195,18 @@ void createPaletteChart(Workspace& ws)
     ws.services().message(ws.window(), MessageKind::Information, QString::fromLatin1(kDone));
 }
 
-void registerImageWindows(ActionTable& table, Workspace& workspace)
+std::shared_ptr<PictureEntryPalette> registerImageWindows(ActionTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
-    table.add(EntryAction::ShowImage, [ws](const TWarEntry& e) { showImage(*ws, e); });
+    auto palettes = std::make_shared<PictureEntryPalette>(workspace);
+    table.add(EntryAction::ShowImage, [ws, palettes](const TWarEntry& e) { showImage(*ws, *palettes, e); });
     table.add(EntryAction::ShowPalette, [ws](const TWarEntry& e) { showPalette(*ws, e); });
     table.add(Tool::ImageConverter, [ws] {
         TImgConvertForm form(ws->services(), ws->window());
         ws->services().exec(form);
     });
-    registerExtractConversions(table, workspace);
+    registerExtractConversions(table, workspace, palettes);
+    return palettes;
 }
 
 } // namespace quarvane::ui

@@ -24,10 +24,10 @@ namespace {
 // The palette for entry: its link, or the user's answer to "Use which
 // palette ?". Nothing when the user cancelled or the palette entry could
 // not be read (then it was said).
-std::optional<Palette> paletteFor(Workspace& ws, const TWarEntry& entry)
+std::optional<Palette> paletteFor(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     try {
-        return choosePictureEntryPalette(ws, entry);
+        return palettes.choose(entry);
     } catch (const Cancelled&) {
         return std::nullopt;
     } catch (const std::exception& e) {
@@ -38,13 +38,13 @@ std::optional<Palette> paletteFor(Workspace& ws, const TWarEntry& entry)
 
 } // namespace
 
-TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
+TViewGfxForm* ShowGraphicsEntry(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     std::vector<std::uint8_t> bytes;
     Palette palette;
     {
         const StatusScope converting(ws.status(), kConvertingGraphics);
-        const std::optional<Palette> chosen = paletteFor(ws, entry);
+        const std::optional<Palette> chosen = paletteFor(ws, palettes, entry);
         if (!chosen)
             return nullptr;
         palette = *chosen;
@@ -77,17 +77,17 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
     return shown;
 }
 
-void registerSpriteWindows(ActionTable& table, Workspace& workspace)
+void registerSpriteWindows(ActionTable& table, Workspace& workspace, std::shared_ptr<PictureEntryPalette> palettes)
 {
-    table.add(EntryAction::ShowGfx, [ws = &workspace](const TWarEntry& e) { ShowGraphicsEntry(*ws, e); });
+    table.add(EntryAction::ShowGfx,
+        [ws = &workspace, palettes](const TWarEntry& e) { ShowGraphicsEntry(*ws, *palettes, e); });
 
     // At most one converter: the tool brings an open one to the front. The
     // window frees itself when closed.
     auto converter = std::make_shared<QPointer<TMainCvtForm>>();
     table.add(Tool::GraphicsConverter, [converter, ws = &workspace] {
         if (!*converter)
-            *converter = new TMainCvtForm(
-                ws->services(), QString::fromStdString(ws->settings().helpFile), ws->debugMode(), ws->window());
+            *converter = new TMainCvtForm(*ws, ws->window());
         (*converter)->show();
         (*converter)->raise();
         (*converter)->activateWindow();

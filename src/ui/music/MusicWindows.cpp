@@ -44,7 +44,7 @@ void registerMusicWindows(ActionTable& table, Workspace& workspace)
     Workspace* ws = &workspace;
     table.add(Tool::MusicConverter, [ws] {
         // A fresh window each time; it is freed when closed.
-        TMusicConvertForm form(ws->services(), ws->window());
+        TMusicConvertForm form(ws->services(), ws->window(), &ws->settings().folders);
         ws->services().exec(form);
     });
 
