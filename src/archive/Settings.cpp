@@ -120,6 +120,11 @@ Settings readSettings(const IniFile& ini, const std::string& programDir)
         if (!path.empty() && !name.empty())
             s.archiveSections.emplace_back(std::move(path), std::move(name));
     }
+    for (const std::string& kind : ini.keys(settingkey::kFolders)) {
+        std::string folder = ini.readString(settingkey::kFolders, kind, "");
+        if (!folder.empty())
+            s.folders.emplace(kind, std::move(folder));
+    }
     return s;
 }
 
@@ -136,6 +141,9 @@ void writeSettings(IniFile& ini, const Settings& s)
         const std::string path = i <= s.recentArchives.size() ? s.recentArchives[i - 1] : std::string();
         ini.writeString(settingkey::kRecent, recentKey(i), path);
     }
+    // Only the kinds used so far: a new file gets no empty section.
+    for (const auto& [kind, folder] : s.folders)
+        ini.writeString(settingkey::kFolders, kind, folder);
     // Written only once there is a pair, so the files of those who never
     // saved under a new name stay as they were.
     if (s.archiveSections.empty())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +85,11 @@ constexpr const char* kArchiveSectionPath = "Archive";
 constexpr const char* kArchiveSectionName = "Section";
 constexpr const char* kRecentFilePrefix = "File";
 
+// The folders the file dialogs used last, in section Folders: one key for
+// each kind of file ("Graphics", "Palette" …) and kLastFolder for any kind.
+constexpr const char* kFolders = "Folders";
+constexpr const char* kLastFolder = "Last";
+
 } // namespace settingkey
 
 constexpr std::size_t kMaxRecentArchives = 8;
@@ -113,6 +119,9 @@ struct Settings {
     // under a name of its own (a rebuilt maindat.war saved as mymod.war),
     // newest first, at most kMaxArchiveSections.
     std::vector<std::pair<std::string, std::string>> archiveSections;
+    // Folders: the folder last used, by kind of file (settingkey::kLastFolder:
+    // by any kind); a kind never used has no entry.
+    std::map<std::string, std::string> folders;
 
     bool operator==(const Settings&) const = default;
 };

@@ -189,6 +189,26 @@ Palette parseJascPalette(std::string_view text)
     return p;
 }
 
+bool sameArchiveColors(const Palette& a, const Palette& b)
+{
+    const auto archive = [](std::uint8_t component) { return component >> pal::kScaleShift; };
+    for (std::size_t i = 0; i < a.colors.size(); ++i) {
+        const Rgb& x = a.colors[i];
+        const Rgb& y = b.colors[i];
+        if (archive(x.r) != archive(y.r) || archive(x.g) != archive(y.g) || archive(x.b) != archive(y.b))
+            return false;
+    }
+    return true;
+}
+
+Palette readRawPaletteFile(const std::string& path)
+{
+    File file = File::open(path, FileMode::Read);
+    std::vector<std::uint8_t> raw(pal::kRawSize);
+    raw.resize(file.read(raw));
+    return Palette::fromArchive(raw);
+}
+
 void RawPaletteToJasc(const std::string& rawPath, const std::string& jascPath)
 {
     const std::string text = rawPaletteToJascText(readInputFile(rawPath));

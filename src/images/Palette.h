@@ -62,6 +62,11 @@ struct Palette {
     bool operator==(const Palette&) const = default;
 };
 
+// Whether two palettes hold the same colours in archive scale: the low two
+// bits of a display-scale component are no part of a game colour, so a
+// palette that went through a paint program still counts as the same.
+bool sameArchiveColors(const Palette& a, const Palette& b);
+
 // The fixed palette of every font sheet.
 const Palette& fontPalette();
 
@@ -71,6 +76,11 @@ const Palette& fontPalette();
 std::uint8_t playerColor(std::uint8_t index, int player);
 
 // --- palette files -------------------------------------------------------
+
+// The palette of a raw palette file (archive scale): its first 768 bytes,
+// or as many as it has, over the grayscale palette; the rest of a larger
+// file is not read. Throws SystemError when the file cannot be read.
+Palette readRawPaletteFile(const std::string& path);
 
 // A raw palette file's content as a JASC palette text (CR LF lines, display
 // scale) or a Microsoft RIFF palette. Throw Error(pal::kNotMultipleOf3)

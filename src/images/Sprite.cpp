@@ -23,6 +23,12 @@ constexpr int kMaxPictureSide = 0xFFFF;
 // large frames; a sheet draws at most this many frame pixels in all.
 constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 27;
 
+int percentDone(int done, int total)
+{
+    constexpr std::int64_t kFull = 100;
+    return static_cast<int>(kFull * done / total);
+}
+
 std::size_t maskStride(int width)
 {
     // As a 1-bit BMP row: whole bytes, then padded to a multiple of 4.
@@ -422,11 +428,13 @@ GfxSheet gfxToSheet(const SpriteFile& file, const SheetLayout& layout, bool with
     const auto colors = playerColorTable(layout.player);
     const int first = range ? std::max(0, range->first) : 0;
     const int last = range ? std::min(file.frameCount() - 1, range->last) : file.frameCount() - 1;
+    const ProgressScope progress(status, sprite::kDrawingSheetCaption);
     for (int i = first; i <= last; ++i) {
         status.breathe();
         const SheetImage& img = sheet.layout.images[static_cast<std::size_t>(i)];
         file.drawFrameRecolored(i, sheet.pixels, img.left, img.top, static_cast<std::uint8_t>(layout.fill),
             layout.player ? colors.data() : nullptr, sheet.mask ? &*sheet.mask : nullptr, true);
+        status.setProgress(percentDone(i - first + 1, last - first + 1));
     }
     return sheet;
 }

@@ -57,6 +57,8 @@ constexpr int kNoTransparentColor = 256;
 constexpr const char* kErrorConverting = "Error converting : ";
 constexpr const char* kErrorConvertingUnitGfx = "Error converting unit gfx: ";
 constexpr const char* kErrorOpeningFile = "Error opening file ";
+// The progress window's caption while frames are drawn onto a sheet.
+constexpr const char* kDrawingSheetCaption = "Converting graphics...";
 // A sheet that is not an uncompressed 256-colour BMP gets the BMP routines'
 // own messages (bmp::kNotBmp, bmp::kOnly256, bmp::kCompressed).
 constexpr const char* kMaskNotBmp = "Maskfile is not a Windows BMP file.";
@@ -256,8 +258,8 @@ struct FrameRange {
 };
 
 // Draws every frame of file (or those of range) onto one sheet. status
-// breathes between frames and may cancel. Throws Error naming the frame
-// whose data is faulty.
+// shows a progress window, breathes between frames and may cancel (throws
+// Cancelled). Throws Error naming the frame whose data is faulty.
 GfxSheet gfxToSheet(const SpriteFile& file, const SheetLayout& layout, bool withMask,
     std::optional<FrameRange> range = std::nullopt, StatusSink& status = silentStatus());
 

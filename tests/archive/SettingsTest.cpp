@@ -96,6 +96,23 @@ TEST(Settings, WriteThenReadGivesTheSameSettingsUnderTheExactNames)
         "File8=\n");
 }
 
+TEST(Settings, RemembersTheFileDialogsFoldersByKind)
+{
+    Settings s = defaultSettings("/opt/quarvane");
+    IniFile fresh;
+    writeSettings(fresh, s);
+    EXPECT_EQ(fresh.toString().find("[Folders]"), std::string::npos) << "no dialog used yet: no section";
+
+    s.folders = {{"Graphics", "/games/war2/gfx"}, {settingkey::kLastFolder, "/home/me/My Pictures"}};
+    IniFile ini;
+    writeSettings(ini, s);
+    EXPECT_NE(ini.toString().find("[Folders]\nGraphics=/games/war2/gfx\nLast=/home/me/My Pictures\n"), std::string::npos)
+        << ini.toString();
+    EXPECT_EQ(readSettings(IniFile::parse(ini.toString()), "/opt/quarvane").folders, s.folders);
+    // An empty value is no folder.
+    EXPECT_TRUE(readSettings(IniFile::parse("[Folders]\nPalette=\n"), "/x").folders.empty());
+}
+
 TEST(RecentArchives, NewestFirstWithoutRepeatsAndCapped)
 {
     std::vector<std::string> recent;

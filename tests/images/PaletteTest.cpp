@@ -87,6 +87,38 @@ TEST(PaletteFiles, ConversionsByFileNameAndTheirMessages)
         "Error opening output file ");
 }
 
+TEST(PaletteFiles, RawPaletteFileReadsItsFirst768BytesOverGrayscale)
+{
+    test::ScratchDir dir;
+    Bytes large(2000, 0x3F);
+    large[0] = 1;
+    writeFile(dir.file("large.raw"), large);
+    const Palette p = readRawPaletteFile(dir.file("large.raw"));
+    EXPECT_EQ(p.colors[0], (Rgb{4, 252, 252}));
+    EXPECT_EQ(p.colors[255], (Rgb{252, 252, 252})) << "bytes past 768 are not colours";
+
+    writeFile(dir.file("short.rgb"), Bytes{0x3F, 0x00, 0x1F});
+    const Palette shortFile = readRawPaletteFile(dir.file("short.rgb"));
+    EXPECT_EQ(shortFile.colors[0], (Rgb{252, 0, 124}));
+    EXPECT_EQ(shortFile.colors[1], (Rgb{1, 1, 1})) << "the rest stays grayscale";
+
+    EXPECT_NE(errorOf([&] { readRawPaletteFile(dir.file("none.rgb")); }).find("No such file or directory"),
+        std::string::npos);
+}
+
+TEST(PaletteCompare, SameArchiveColoursIgnoreTheLowTwoBits)
+{
+    const Palette gray = Palette::grayscale();
+    Palette rounded = gray;
+    rounded.colors[10] = Rgb{11, 9, 8};   // 10 >> 2 == 11 >> 2 == 9 >> 2 == 8 >> 2
+    EXPECT_TRUE(sameArchiveColors(gray, rounded));
+    for (const Rgb other : {Rgb{12, 10, 10}, Rgb{10, 12, 10}, Rgb{10, 10, 7}}) {
+        Palette changed = gray;
+        changed.colors[10] = other;
+        EXPECT_FALSE(sameArchiveColors(gray, changed)) << int(other.r) << " " << int(other.g) << " " << int(other.b);
+    }
+}
+
 TEST(PaletteFiles, BmpColourTableToRawPalette)
 {
     test::ScratchDir dir;

@@ -218,6 +218,36 @@ TEST(SpriteSheet, ten_frames_of_32_four_per_row_spacing_1_is_132_by_99)
         "The sheet would be 65535 x 65535 pixels, more than a picture can hold.");
 }
 
+TEST(SpriteSheet, drawing_reports_progress_per_frame_and_a_cancel_ends_it)
+{
+    const Fixture fx;
+    const SpriteFormat kind{false, true};
+    const SpriteFile file(sheetToGfx(fx.sheet, fx.layout, kind, 0), kind);
+
+    test::StatusRecorder all;
+    gfxToSheet(file, SheetLayout{1, 0, 0, 0, 0, true}, false, std::nullopt, all);
+    EXPECT_EQ(all.progressCaptions, std::vector<std::string>{sprite::kDrawingSheetCaption});
+    EXPECT_EQ(all.progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(all.progressEnded, 1);
+
+    test::StatusRecorder some;
+    gfxToSheet(file, SheetLayout{1, 0, 0, 0, 0, true}, false, FrameRange{1, 2}, some);
+    EXPECT_EQ(some.progress, (std::vector<int>{50, 100}));
+
+    // Cancel pressed while the first frame is drawn: the progress window
+    // closes all the same.
+    struct CancelAfterOne : test::StatusRecorder {
+        void breathe() override
+        {
+            if (!progress.empty())
+                throw Cancelled();
+        }
+    } cancel;
+    EXPECT_THROW(gfxToSheet(file, SheetLayout{1, 0, 0, 0, 0, true}, false, std::nullopt, cancel), Cancelled);
+    EXPECT_EQ(cancel.progress, std::vector<int>{33});
+    EXPECT_EQ(cancel.progressEnded, 1);
+}
+
 TEST(SpriteSheet, frames_outside_their_cell_are_clipped_to_the_sheet)
 {
     // One 4 × 2 frame adjusted 3 to the right in a 4-wide cell: its last

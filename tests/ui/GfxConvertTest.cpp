@@ -10,6 +10,9 @@
 #include "base/File.h"
 #include "images/Font.h"
 #include "images/Converter.h"
+#include "images/Sprite.h"
+#include "ui/app/Main.h"
+#include "ui/archive/FileListView.h"
 #include "ui/app/Application.h"
 #include "ui/images/GfxConvert.h"
 
@@ -19,10 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace quarvane;
 using namespace quarvane::ui;
@@ -31,13 +36,18 @@ namespace qt = quarvane::test;
 
 namespace {
 
+// The converter over the program's main window, which gives it the
+// services, the progress window and debug mode.
 struct Rig {
-    ScratchDir dir;
-    ScriptedServices services;
-    std::unique_ptr<TMainCvtForm> form = std::make_unique<TMainCvtForm>(services, QStringLiteral("help.html"), false);
+    MainWindowRig main;
+    ScriptedServices& services = main.services;
+    ScratchDir& dir = main.scratch.dir;
+    std::unique_ptr<TMainCvtForm> form;
 
     Rig()
     {
+        main.start();
+        form = std::make_unique<TMainCvtForm>(*main.form);
         // The window frees itself when closed; the test owns it instead.
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
@@ -82,6 +92,9 @@ private slots:
     void reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce();
     void paletteFileLoadsAndCancelReturnsToGrayscale();
     void previewZoomsInItsSteps();
+    void conversionShowsProgressAndCancelWritesNothing();
+    void debugModeSwitchedAfterOpeningCounts();
+    void dialogsStartWhereTheirKindWasLastUsedAfterARestart();
     void screenshotOfTheConverter();
 };
 
@@ -372,6 +385,112 @@ void GfxConvertTest::previewZoomsInItsSteps()
     const QImage big = f.previewImage();
     const QImage one = QImage(rig.path("rings.bmp"));
     QCOMPARE(big.pixel(5 * 7 + 4, 5 * 9 + 2), one.pixel(7, 9));
+}
+
+void GfxConvertTest::conversionShowsProgressAndCancelWritesNothing()
+{
+    Rig rig;
+    TMainCvtForm& f = *rig.form;
+    rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
+    const QString sheet = rig.path("sheet.bmp");
+    const QString info = rig.path("sheet.txt");
+    const auto convert = [&] {
+        rig.services.fileNames.push_back(sheet);
+        rig.services.fileNames.push_back(info);
+        rig.services.answers.push_back(Answer::No);   // no mask
+        f.BtConvert->click();
+        QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+        QVERIFY2(rig.services.messages().isEmpty(), qPrintable(rig.services.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(rig.main.form->statusText(), QString());
+    };
+
+    // Cancel, pressed as soon as the progress window is there, stops the
+    // conversion before anything is written.
+    QTimer pressCancel;
+    pressCancel.setInterval(0);
+    QObject::connect(&pressCancel, &QTimer::timeout, [&] {
+        if (auto* progress = rig.main.form->findChild<QProgressDialog*>()) {
+            progress->cancel();
+            pressCancel.stop();
+        }
+    });
+    pressCancel.start();
+    convert();
+    pressCancel.stop();
+    QVERIFY(!QFileInfo::exists(sheet));
+    QVERIFY(!QFileInfo::exists(info));
+    QVERIFY(!f.InfoWindow);
+    QVERIFY(f.previewImage().isNull());
+
+    // Left to run, it reports its progress and writes both files.
+    convert();
+    const auto* progress = rig.main.form->findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QCOMPARE(progress->labelText(), QString::fromLatin1(sprite::kDrawingSheetCaption));
+    QVERIFY(!progress->isVisible());
+    QVERIFY(QFileInfo::exists(sheet));
+    QVERIFY(QFileInfo::exists(info));
+}
+
+void GfxConvertTest::debugModeSwitchedAfterOpeningCounts()
+{
+    Rig rig;
+    TMainCvtForm& f = *rig.form;
+    rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
+    const auto convert = [&](std::optional<Answer> allFrames) {
+        rig.services.calls.clear();
+        rig.services.fileNames.push_back(rig.path("sheet.bmp"));
+        rig.services.fileNames.push_back(std::nullopt);   // no information file
+        rig.services.answers.push_back(Answer::No);       // no mask
+        if (allFrames)
+            rig.services.answers.push_back(*allFrames);
+        f.BtConvert->click();
+    };
+    convert(std::nullopt);
+    QCOMPARE(rig.services.callsOf(Call::Question).size(), std::size_t{1});
+
+    // Debug mode switched on in the main window while the converter is open.
+    rig.main.form->fileList()->setFocus();
+    QTest::keyClicks(rig.main.form->fileList(), QString::fromLatin1(TMainForm::kDebugCode));
+    QVERIFY(rig.main.form->debugMode());
+    convert(Answer::Yes);
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+    const auto questions = rig.services.callsOf(Call::Question);
+    QCOMPARE(questions.size(), std::size_t{2});
+    QCOMPARE(questions.at(1).text, QString::fromLatin1(TMainCvtForm::kDebugAllQuestion));
+}
+
+void GfxConvertTest::dialogsStartWhereTheirKindWasLastUsedAfterARestart()
+{
+    Rig rig;
+    const QString gfxFolder = rig.path("gfx");
+    const QString palFolder = rig.path("palettes");
+    QVERIFY(QDir().mkpath(gfxFolder) && QDir().mkpath(palFolder));
+    const QString gfx = gfxFolder + QStringLiteral("/footman.gfx");
+    qt::writeFile(gfx.toStdString(), demo::demoFootman());
+    const QString pal = palFolder + QStringLiteral("/demo.pal");
+    qt::writeFile(pal.toStdString(), demo::demoPalette());
+    rig.load(GfxType::Standard, gfx);
+    rig.services.fileNames.push_back(pal);
+    rig.form->BtPalFile->click();
+    QCOMPARE(rig.services.callsOf(Call::OpenFile).at(1).file.preset, gfxFolder + QLatin1Char('/'));
+
+    // The folders are the program's settings: a new run starts where the last one ended.
+    rig.form.reset();
+    rig.main.stop();
+    rig.services.calls.clear();
+    rig.main.start();
+    rig.form = std::make_unique<TMainCvtForm>(*rig.main.form);
+    for (QPushButton* button : {rig.form->BtGfxFile, rig.form->BtPalFile, rig.form->BtBMP}) {
+        rig.services.fileNames.push_back(std::nullopt);
+        button->click();
+    }
+    const auto opens = rig.services.callsOf(Call::OpenFile);
+    QCOMPARE(opens.size(), std::size_t{3});
+    QCOMPARE(opens[0].file.preset, gfxFolder + QLatin1Char('/'));
+    QCOMPARE(opens[1].file.preset, palFolder + QLatin1Char('/'));
+    QCOMPARE(opens[2].file.preset, palFolder + QLatin1Char('/'));   // no sheet yet: the folder used last
 }
 
 void GfxConvertTest::screenshotOfTheConverter()

@@ -19,6 +19,9 @@
 #include "ui/images/ImgConvert.h"
 #include "ui/images/SelectColor.h"
 #include "ui/images/View.h"
+#include "ui/images/ViewGfx.h"
+#include "ui/common/ViewerWindow.h"
+#include "images/Sprite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -143,11 +147,13 @@ class ImageWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void paletteChoiceFollowsLinkOptionAndAnswer();
+    void eachMainWindowAsksWithItsOwnPaletteQuestion();
     void gridSelectsByClickAndReadsOut();
     void pictureWindowCaptionsZoomAndDimensionQuestion();
     void simpleConverterWritesImageAndPalette();
     void extractOptionsPerKind();
     void paletteChartFromTheDebugMenu();
+    void viewerWindowsShowTheirWholeTitleAndCloseOnEscape();
     void screenshotsOfTheDemoArchive();
 };
 
@@ -192,7 +198,7 @@ void ImageWindowsTest::paletteChoiceFollowsLinkOptionAndAnswer()
         }
         std::optional<Palette> got;
         try {
-            got = choosePictureEntryPalette(rig.form(), rig.entry(kImage));
+            got = PictureEntryPalette(rig.form()).choose(rig.entry(kImage));
         } catch (const Cancelled&) {
         }
         QVERIFY2(got == c.expected, c.name);
@@ -209,10 +215,38 @@ void ImageWindowsTest::paletteChoiceFollowsLinkOptionAndAnswer()
     QString field;
     bool indexChecked = false;
     rig.services().dialogs.push_back(answerPalette(nullptr, &field, &indexChecked));
-    QVERIFY(choosePictureEntryPalette(rig.form(), rig.entry(kImage)) == b);
-    QVERIFY(choosePictureEntryPalette(rig.form(), rig.entry(kCursor)) == b);
+    PictureEntryPalette palettes(rig.form());
+    QVERIFY(palettes.choose(rig.entry(kImage)) == b);
+    QVERIFY(palettes.choose(rig.entry(kCursor)) == b);
     QCOMPARE(field, QStringLiteral("1"));
     QVERIFY(indexChecked);
+}
+
+void ImageWindowsTest::eachMainWindowAsksWithItsOwnPaletteQuestion()
+{
+    Rig first;
+    Rig second;
+    first.services().dialogs.push_back(answerPalette([](TAskPalForm& f) { f.Edit1->setText(QStringLiteral("1")); }));
+    first.form().selectEntry(kImage);
+    first.form().action("show-image")->trigger();
+    QVERIFY(first.services().allAnswered());
+
+    // The second window's question opens as new, over the second window.
+    QString field;
+    bool indexChecked = true;
+    const QWidget* parent = nullptr;
+    second.services().dialogs.push_back([&](QDialog& d) {
+        parent = d.parentWidget();
+        return answerPalette(nullptr, &field, &indexChecked)(d);
+    });
+    second.form().selectEntry(kImage);
+    second.form().action("show-image")->trigger();
+    QVERIFY(second.services().allAnswered());
+    QCOMPARE(parent, &second.form());
+    QCOMPARE(field, QStringLiteral("0"));
+    QVERIFY(!indexChecked);
+    for (TViewForm* view : windowsOf<TViewForm>())
+        view->close();
 }
 
 void ImageWindowsTest::gridSelectsByClickAndReadsOut()
@@ -527,6 +561,46 @@ void ImageWindowsTest::paletteChartFromTheDebugMenu()
     rig.form().action("palette-chart")->trigger();
     QCOMPARE(s.messages().size(), 1);
     QVERIFY(!QFileInfo::exists(qstr(rig.file("never.bmp"))));
+}
+
+void ImageWindowsTest::viewerWindowsShowTheirWholeTitleAndCloseOnEscape()
+{
+    Rig rig;
+    rig.entry(kCursor).paletteEntry = kPalA;
+    const auto shown = [](QWidget* w, const char* name) {
+        QVERIFY2(w, name);
+        QApplication::processEvents();   // the layout follows the title
+        QVERIFY2(w->width() >= titleBarWidth(*w, w->windowTitle()),
+            qPrintable(QStringLiteral("%1: %2 wide for \"%3\"").arg(name).arg(w->width()).arg(w->windowTitle())));
+        // Escape closes the window from whichever of its widgets has the focus.
+        QPointer<QWidget> window = w;
+        w->activateWindow();
+        QWidget* focused = w->focusWidget() ? w->focusWidget() : w;
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY2(!window || !window->isVisible(), name);
+    };
+
+    rig.form().selectEntry(kPalA);
+    rig.form().action("show-palette")->trigger();
+    shown(windowsOf<TSelectColorForm>().value(0), "palette");
+
+    rig.form().selectEntry(kCursor);
+    rig.form().action("show-image")->trigger();
+    shown(windowsOf<TViewForm>().value(0), "cursor");
+
+    IndexedImage frame(2, 2, 7);
+    SpriteLayout layout;
+    layout.maxWidth = 2;
+    layout.maxHeight = 2;
+    layout.images.push_back(SheetImage{2, 2, 0, 0, 0, 0});
+    auto* viewer = new TViewGfxForm;   // frees itself when closed
+    viewer->open(sheetToGfx(frame, layout, SpriteFormat{false, true}, sprite::kNoTransparentColor),
+        SpriteFormat{false, true}, Palette::grayscale(), 300);
+    viewer->show();
+    viewer->EdNumber->setFocus();
+    shown(viewer, "sprite");
+    QVERIFY(rig.services().calls.empty());
 }
 
 void ImageWindowsTest::screenshotsOfTheDemoArchive()

@@ -5,7 +5,6 @@
 #include "ui/campaign/CampaignWindows.h"
 #include "ui/maps/MapWindows.h"
 #include "ui/images/ImageWindows.h"
-#include "ui/images/SpriteWindows.h"
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
@@ -19,8 +18,7 @@ void registerWindows(CommandTable& table, Workspace& workspace)
     registerUnitScriptWindows(table, workspace);
     registerTextWindows(table, workspace);
     registerCampaignWindows(table, workspace);
-    registerImageWindows(table, workspace);
-    registerSpriteWindows(table, workspace);
+    registerImageWindows(table, workspace);   // the sprite windows too
     registerAiWindows(table, workspace);
     registerMapWindows(table, workspace);
 }

@@ -4,9 +4,9 @@
 #include "base/Text.h"
 #include "images/Bmp.h"
 #include "images/Png.h"
+#include "ui/common/IndexedPicture.h"
 #include "ui/images/SelectColor.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,20 +40,6 @@ bool isPngName(const QString& path)
     return QFileInfo(path).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0;
 }
 
-// Whether two palettes hold the same colours in the archive's scale: the
-// display scale's low two bits are not part of a colour.
-bool sameArchiveColors(const Palette& a, const Palette& b)
-{
-    for (int i = 0; i < pal::kColors; ++i) {
-        const Rgb& x = a.colors[static_cast<std::size_t>(i)];
-        const Rgb& y = b.colors[static_cast<std::size_t>(i)];
-        if ((x.r >> pal::kScaleShift) != (y.r >> pal::kScaleShift) || (x.g >> pal::kScaleShift) != (y.g >> pal::kScaleShift)
-            || (x.b >> pal::kScaleShift) != (y.b >> pal::kScaleShift))
-            return false;
-    }
-    return true;
-}
-
 QColor colorOf(const Palette& palette, int index)
 {
     const Rgb& c = palette.colors[static_cast<std::size_t>(index)];
@@ -63,11 +49,11 @@ QColor colorOf(const Palette& palette, int index)
 } // namespace
 
 bool EditPicture(UiServices& services, QWidget* parent, IndexedImage& picture, const Palette& palette,
-    const QString& caption, const QString& helpFile)
+    const QString& caption, const QString& helpFile, FolderMemory* folders)
 {
     std::unique_ptr<TEdPicForm> form;
     try {
-        form = std::make_unique<TEdPicForm>(services, picture, palette, caption, helpFile, parent);
+        form = std::make_unique<TEdPicForm>(services, picture, palette, caption, helpFile, parent, folders);
     } catch (const std::bad_alloc&) {
         services.message(parent, MessageKind::Error, QString::fromLatin1(TEdPicForm::kOutOfMemory));
         return false;
@@ -129,9 +115,9 @@ void EdPicPaintBox::leaveEvent(QEvent*)
 // --- the editor -------------------------------------------------------------------------
 
 TEdPicForm::TEdPicForm(UiServices& services, IndexedImage& background, const Palette& palette,
-    const QString& caption, QString helpFile, QWidget* parent)
+    const QString& caption, QString helpFile, QWidget* parent, FolderMemory* folders)
     : QDialog(parent), mServices(services), mBackground(background), mWorking(background), mPalette(palette),
-      mHelpFile(std::move(helpFile)), mFolder(QDir::homePath())
+      mHelpFile(std::move(helpFile)), mDialogs(services, folders)
 {
     setObjectName(QStringLiteral("EdPicForm"));
     setWindowTitle(caption);
@@ -257,15 +243,7 @@ QImage TEdPicForm::magnifiedImage() const
 
 void TEdPicForm::updateImage()
 {
-    QImage image(mWorking.width, mWorking.height, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    table.reserve(pal::kColors);
-    for (const Rgb& c : mPalette.colors)
-        table.push_back(qRgb(c.r, c.g, c.b));
-    image.setColorTable(table);
-    for (int y = 0; y < mWorking.height; ++y)
-        std::copy_n(mWorking.row(y), mWorking.width, image.scanLine(y));
-    mImage = image;
+    mImage = toQImage(mWorking, mPalette);
     PB->update();
 }
 
@@ -443,13 +421,11 @@ void TEdPicForm::saveAsBitmap()
     FileRequest request;
     request.title = QString::fromLatin1(kSaveTitle);
     request.filter = QString::fromLatin1(kSaveFilter);
-    request.preset = mFolder + QLatin1Char('/');
     request.confirmOverwrite = true;
     request.defaultSuffix = QString::fromLatin1(kBmpSuffix);
-    const auto path = mServices.saveFileName(this, request);
+    const auto path = mDialogs.save(this, filekind::kPicture, request);
     if (!path)
         return;
-    mFolder = QFileInfo(*path).absolutePath();
     try {
         if (isPngName(*path))
             writePng(path->toStdString(), mWorking, mPalette);
@@ -465,11 +441,9 @@ void TEdPicForm::loadFromBitmap()
     FileRequest request;
     request.title = QString::fromLatin1(kLoadTitle);
     request.filter = QString::fromLatin1(kLoadFilter);
-    request.preset = mFolder + QLatin1Char('/');
-    const auto path = mServices.openFileName(this, request);
+    const auto path = mDialogs.open(this, filekind::kPicture, request);
     if (!path)
         return;
-    mFolder = QFileInfo(*path).absolutePath();
     IndexedImage loaded;
     Palette filePalette;
     try {

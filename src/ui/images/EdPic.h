@@ -7,6 +7,7 @@
 
 #include "images/IndexedImage.h"
 #include "images/Palette.h"
+#include "ui/common/FileDialogs.h"
 #include "ui/common/Services.h"
 
 #include <QDialog>
@@ -29,9 +30,10 @@ class TSelectColorForm;
 // holds the editor's background whenever it returns: after "&Ok" the
 // final pixels, after "&Cancel" the pixels last locked ("&Lock background"
 // or "&Load from bitmap"), or the picture as it came when nothing was
-// locked.
+// locked. folders: where its bitmap dialogs remember their folders (the
+// settings' list); null: only while the editor is open.
 bool EditPicture(UiServices& services, QWidget* parent, IndexedImage& picture, const Palette& palette,
-    const QString& caption, const QString& helpFile = {});
+    const QString& caption, const QString& helpFile = {}, FolderMemory* folders = nullptr);
 
 class TEdPicForm;
 
@@ -71,7 +73,7 @@ public:
     // background: the caller's picture; it must outlive the editor and is
     // rewritten whenever the background is locked.
     TEdPicForm(UiServices& services, IndexedImage& background, const Palette& palette, const QString& caption,
-        QString helpFile = {}, QWidget* parent = nullptr);
+        QString helpFile = {}, QWidget* parent = nullptr, FolderMemory* folders = nullptr);
     ~TEdPicForm() override;
 
     const IndexedImage& working() const { return mWorking; }
@@ -149,7 +151,7 @@ private:
     IndexedImage mWorking;
     Palette mPalette;
     QString mHelpFile;
-    QString mFolder;
+    FileDialogs mDialogs;
     int mPen = kInitialPen;
     int mMagnification = kMinMagnification;
     bool mModified = false;

@@ -1,13 +1,16 @@
-// The "Graphics Converter" window: a graphics file (sprites, icon sheets,
-// cursors, images, fonts) into a sheet a paint program edits, with its
-// conversion information file, and the edited sheet back into a graphics
-// file through that information file. Every step is a call into the
-// converter core; the window only gathers its settings and shows results.
+// The "Graphics Converter" window, class TMainCvtForm: a graphics file
+// (sprites, icon sheets, cursors, images, fonts) into a sheet a paint
+// program edits, with its conversion information file, and the edited sheet
+// back into a graphics file through that information file. Every step is a
+// call into the converter core; the window only gathers its settings and
+// shows results. GfxConvert.cpp builds it, GfxConvertSheet.cpp holds its
+// first page's steps and GfxConvertBack.cpp its second page's.
 #pragma once
 
 #include "images/ConversionInfo.h"
 #include "images/Converter.h"
 #include "images/Palette.h"
+#include "ui/common/FileDialogs.h"
 #include "ui/common/Services.h"
 
 #include <QImage>
@@ -28,6 +31,8 @@ class QTabWidget;
 
 namespace quarvane::ui {
 
+class Workspace;
+
 class TMainCvtForm : public QWidget {
     Q_OBJECT
 public:
@@ -44,9 +49,10 @@ public:
     static constexpr double kMinZoom = 0.5;
     static constexpr double kMaxZoom = 6;
 
-    // helpFile: the help pages' index, for "&Help". debugMode: the
-    // conversion offers to draw a range of frames only.
-    TMainCvtForm(UiServices& services, QString helpFile, bool debugMode, QWidget* parent = nullptr);
+    // The workspace gives the services, the progress window, the help
+    // pages and debug mode (in which a conversion offers to draw a range of
+    // frames only), each read when it is used.
+    explicit TMainCvtForm(Workspace& workspace, QWidget* parent = nullptr);
 
     // The first page's steps, as its buttons run them.
     void chooseGraphicsFile();
@@ -124,6 +130,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the pages' files share.
+    static constexpr const char* kNoGfxLoaded = "No graphics file loaded";
+    static constexpr const char* kGrayscale = "Grayscale";
+    static constexpr const char* kConvertingStatus = "Converting graphics";
+    static constexpr const char* kAllFilter = "All files (*.*)|*.*";
+    static constexpr const char* kMaskFilter = "Windows Bitmap (*.bmp)|*.bmp|All files (*.*)|*.*";
+    static constexpr const char* kInfoFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
+    // A field's number; nothing when it holds none.
+    static std::optional<int> fieldNumber(const QLineEdit* edit);
+
     QWidget* makeGfxPage();
     QWidget* makeBmpPage();
     void updateSettingsState();
@@ -136,10 +152,9 @@ private:
     SheetLayout layoutFromFields(bool& ok);
     void setGrayscale();
 
+    Workspace& mWorkspace;
     UiServices& mServices;
-    QString mHelpFile;
-    bool mDebugMode;
-    QString mFolder;   // where the dialogs start: the folder used last
+    FileDialogs mDialogs;
 
     GfxType mType = GfxType::Standard;
     Palette mPalette = Palette::grayscale();

@@ -1,5 +1,7 @@
 #include "ui/images/ImageWindows.h"
 
+#include "ui/images/SpriteWindows.h"
+
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
 #include "base/Error.h"
@@ -30,15 +32,6 @@ constexpr const char* kChartTargetTitle = "Save palette chart as";
 constexpr const char* kPictureFilter = "Windows Bitmap (*.bmp)|*.bmp|Indexed PNG (*.png)|*.png|All files (*.*)|*.*";
 constexpr const char* kDone = "done";
 
-// The one palette question of the program, so it keeps its settings.
-TAskPalForm& askPalForm(Workspace& ws)
-{
-    static QPointer<TAskPalForm> form;
-    if (!form)
-        form = new TAskPalForm(ws.window());
-    return *form;
-}
-
 DimensionQuestion dimensionQuestion(Workspace& ws)
 {
     return [&ws](int width, int height) {
@@ -49,21 +42,21 @@ DimensionQuestion dimensionQuestion(Workspace& ws)
 
 // The picture of entry written as a BMP at target; the palette is asked
 // for unless the entry is a BMP already.
-ImageEntryResult writeEntryPicture(Workspace& ws, const TWarEntry& entry, const std::string& target)
+ImageEntryResult writeEntryPicture(
+    Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry, const std::string& target)
 {
     if (entry.storedSize <= static_cast<std::int64_t>(rawimage::kShortestImage))
         throw Error(rawimage::kFarTooShort);
     const StatusScope converting(ws.status(), imageview::kConvertingStatus);
-    const Palette palette =
-        entry.kind == EntryType::Bmp ? Palette::grayscale() : choosePictureEntryPalette(ws, entry);
+    const Palette palette = entry.kind == EntryType::Bmp ? Palette::grayscale() : palettes.choose(entry);
     return imageEntryToBmp(ws.archive(), entry, palette, target, dimensionQuestion(ws), ws.status());
 }
 
-void showImage(Workspace& ws, const TWarEntry& entry)
+void showImage(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     const std::string target = ws.environment().workFile(workfile::kBitmap).toStdString();
     try {
-        const ImageEntryResult result = writeEntryPicture(ws, entry, target);
+        const ImageEntryResult result = writeEntryPicture(ws, palettes, entry, target);
         const StatusScope showing(
             ws.status(), result.header.cursor ? imageview::kShowingCursorStatus : imageview::kShowingImageStatus);
         auto view = std::make_unique<TViewForm>(ws.window());
@@ -108,22 +101,24 @@ void convertPalette(Workspace& ws, const TWarEntry& entry, const std::string& ta
     convert(temp.toStdString(), target);
 }
 
-void registerExtractConversions(CommandTable& table, Workspace& workspace)
+void registerExtractConversions(
+    CommandTable& table, Workspace& workspace, const std::shared_ptr<PictureEntryPalette>& palettes)
 {
     Workspace* ws = &workspace;
     ExtractConversion bmp;
     bmp.label = "BMP (Windows Bitmap format)";
     bmp.filterPart = "Window Bitmap files (*.bmp)|*.bmp|";
     bmp.extension = ".bmp";
-    bmp.convert = [ws](const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, e, path); };
+    bmp.convert = [ws, palettes](
+                      const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, *palettes, e, path); };
     table.add(EntryType::Img, std::move(bmp));
 
     ExtractConversion png;
     png.label = "PNG (indexed PNG format)";
     png.filterPart = "Indexed PNG files (*.png)|*.png|";
     png.extension = ".png";
-    png.convert = [ws](const TWarEntry& e, const std::string& path) {
-        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, e, bmpPath); });
+    png.convert = [ws, palettes](const TWarEntry& e, const std::string& path) {
+        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, *palettes, e, bmpPath); });
     };
     table.add(EntryType::Img, std::move(png));
 
@@ -144,9 +139,19 @@ void registerExtractConversions(CommandTable& table, Workspace& workspace)
 
 } // namespace
 
-Palette choosePictureEntryPalette(Workspace& ws, const TWarEntry& entry)
+PictureEntryPalette::PictureEntryPalette(Workspace& workspace) : mWorkspace(workspace) {}
+
+PictureEntryPalette::~PictureEntryPalette()
 {
-    return choosePalette(ws.archive(), entry, ws.settings().askForPal, askPaletteWith(ws.services(), askPalForm(ws)));
+    delete mForm.data();   // null when the window took it along already
+}
+
+Palette PictureEntryPalette::choose(const TWarEntry& entry)
+{
+    if (!mForm)
+        mForm = new TAskPalForm(mWorkspace.window());
+    return choosePalette(mWorkspace.archive(), entry, mWorkspace.settings().askForPal,
+        askPaletteWith(mWorkspace.services(), *mForm));
 }
 
 void createPaletteChart(Workspace& ws)
@@ -178,6 +183,7 @@ void createPaletteChart(Workspace& ws)
 void registerImageWindows(CommandTable& table, Workspace& workspace)
 {
     Workspace* ws = &workspace;
+    auto palettes = std::make_shared<PictureEntryPalette>(workspace);
     table.add({.id = "show-image", .text = "Show &Image data", .icon = IconId::View,
         .tip = "View selected file as image", .menu = CommandMenu::Show, .order = 2, .toolbarSlot = 2,
         // Pictures, and data of no known structure; what has a structure of
@@ -186,7 +192,7 @@ void registerImageWindows(CommandTable& table, Workspace& workspace)
             EntryType::Frm, EntryType::Fnt, EntryType::Smk, EntryType::Xmi, EntryType::Gfx, EntryType::Gfu,
             EntryType::Mmi, EntryType::Mmt, EntryType::Tmi, EntryType::Gfa, EntryType::Gua, EntryType::Vv4}),
         .opens = kinds({EntryType::Bmp, EntryType::Img, EntryType::Crs}), .rank = 1,
-        .runEntry = [ws](const TWarEntry& e) { showImage(*ws, e); }});
+        .runEntry = [ws, palettes](const TWarEntry& e) { showImage(*ws, *palettes, e); }});
     table.add({.id = "show-palette", .text = "Show Color Pa&lette", .icon = IconId::ViewPalette,
         .tip = "Show Color Palette", .menu = CommandMenu::Show, .order = 3, .toolbarSlot = 14,
         .serves = kinds({EntryType::Pal}), .opens = kinds({EntryType::Pal}), .rank = 1,
@@ -198,7 +204,8 @@ void registerImageWindows(CommandTable& table, Workspace& workspace)
         }});
     table.add({.id = "palette-chart", .text = "Create palette - bmp", .menu = CommandMenu::Debug, .order = 2,
         .run = [ws](QWidget*) { createPaletteChart(*ws); }});
-    registerExtractConversions(table, workspace);
+    registerExtractConversions(table, workspace, palettes);
+    registerSpriteWindows(table, workspace, palettes);
 }
 
 } // namespace quarvane::ui

@@ -1,6 +1,7 @@
 #include "ui/images/SelectColor.h"
 
 #include "images/ImageEntry.h"
+#include "ui/common/ViewerWindow.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -33,10 +34,12 @@ TSelectColorForm::TSelectColorForm(QWidget* parent) : QWidget(parent, Qt::Window
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Grid);
+    layout->addWidget(Grid, 0, Qt::AlignHCenter);
     layout->addWidget(InfoPanel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowTitle(QString::fromLatin1(imageview::kInitialCaption));
+    closeOnEscape(*this);
+    keepTitleVisible(*this);   // wider than the grid for a long title; the grid stays centred
     updateInfo();
 }
 

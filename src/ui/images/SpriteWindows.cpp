@@ -24,10 +24,10 @@ namespace {
 // The palette for entry: its link, or the user's answer to "Use which
 // palette ?". Nothing when the user cancelled or the palette entry could
 // not be read (then it was said).
-std::optional<Palette> paletteFor(Workspace& ws, const TWarEntry& entry)
+std::optional<Palette> paletteFor(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     try {
-        return choosePictureEntryPalette(ws, entry);
+        return palettes.choose(entry);
     } catch (const Cancelled&) {
         return std::nullopt;
     } catch (const std::exception& e) {
@@ -38,13 +38,13 @@ std::optional<Palette> paletteFor(Workspace& ws, const TWarEntry& entry)
 
 } // namespace
 
-TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
+TViewGfxForm* ShowGraphicsEntry(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry)
 {
     std::vector<std::uint8_t> bytes;
     Palette palette;
     {
         const StatusScope converting(ws.status(), kConvertingGraphics);
-        const std::optional<Palette> chosen = paletteFor(ws, entry);
+        const std::optional<Palette> chosen = paletteFor(ws, palettes, entry);
         if (!chosen)
             return nullptr;
         palette = *chosen;
@@ -77,13 +77,13 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, const TWarEntry& entry)
     return shown;
 }
 
-void registerSpriteWindows(CommandTable& table, Workspace& workspace)
+void registerSpriteWindows(CommandTable& table, Workspace& workspace, std::shared_ptr<PictureEntryPalette> palettes)
 {
     const auto sprites = kinds({EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua});
     table.add({.id = "show-gfx", .text = "Show G&raphics", .icon = IconId::ViewGfx,
         .tip = "Show Icon-, Unit- or Building-Graphics", .menu = CommandMenu::Show, .order = 9, .toolbarSlot = 11,
         .serves = sprites, .opens = sprites, .rank = 1,
-        .runEntry = [ws = &workspace](const TWarEntry& e) { ShowGraphicsEntry(*ws, e); }});
+        .runEntry = [ws = &workspace, palettes](const TWarEntry& e) { ShowGraphicsEntry(*ws, *palettes, e); }});
 
     // At most one converter: the tool brings an open one to the front. The
     // window frees itself when closed.
@@ -91,8 +91,7 @@ void registerSpriteWindows(CommandTable& table, Workspace& workspace)
     table.add({.id = "tool-graphics-converter", .text = "&Graphics Converter", .menu = CommandMenu::Tools, .order = 2,
         .run = [converter, ws = &workspace](QWidget*) {
         if (!*converter)
-            *converter = new TMainCvtForm(
-                ws->services(), QString::fromStdString(ws->settings().helpFile), ws->debugMode(), ws->window());
+            *converter = new TMainCvtForm(*ws, ws->window());
         (*converter)->show();
         (*converter)->raise();
         (*converter)->activateWindow();

@@ -2,6 +2,8 @@
 
 #include "images/ImageEntry.h"
 #include "images/Picture.h"
+#include "ui/common/IndexedPicture.h"
+#include "ui/common/ViewerWindow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,18 +23,6 @@ namespace {
 constexpr int kMaxClientWidth = 1200;
 constexpr int kMaxClientHeight = 900;
 
-QImage toQImage(const IndexedImage& image, const Palette& palette)
-{
-    QImage q(image.width, image.height, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (const Rgb& c : palette.colors)
-        table.push_back(qRgb(c.r, c.g, c.b));
-    q.setColorTable(table);
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.row(y), image.width, q.scanLine(y));
-    return q;
-}
-
 } // namespace
 
 TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -50,6 +40,8 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Scroll);
+    closeOnEscape(*this);
+    keepTitleVisible(*this);
 }
 
 void TViewForm::loadPicture(const std::string& path)

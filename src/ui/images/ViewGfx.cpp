@@ -1,6 +1,7 @@
 #include "ui/images/ViewGfx.h"
 
 #include "base/Text.h"
+#include "ui/common/ViewerWindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -111,6 +112,7 @@ TViewGfxForm::TViewGfxForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ViewGfxForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    closeOnEscape(*this);
 
     LbPos = new QLabel;
     EdNumber = new QLineEdit(QStringLiteral("1"));
@@ -174,6 +176,7 @@ TViewGfxForm::TViewGfxForm(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addLayout(playRow);
     layout->addLayout(zoomRow);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    keepTitleVisible(*this);
 
     AnimTimer = new QTimer(this);
     connect(AnimTimer, &QTimer::timeout, this, &TViewGfxForm::animationTick);

@@ -30,8 +30,8 @@ QPushButton* bigButton(const QString& text, IconId icon)
 
 } // namespace
 
-TMusicConvertForm::TMusicConvertForm(UiServices& services, QWidget* parent)
-    : QDialog(parent), mServices(services), mFolder(QDir::homePath())
+TMusicConvertForm::TMusicConvertForm(UiServices& services, QWidget* parent, FolderMemory* folders)
+    : QDialog(parent), mServices(services), mDialogs(services, folders)
 {
     setObjectName(QStringLiteral("MusicConvertForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -69,25 +69,22 @@ TMusicConvertForm::TMusicConvertForm(UiServices& services, QWidget* parent)
 }
 
 std::optional<TMusicConvertForm::Names> TMusicConvertForm::askNames(const char* openTitle, const char* openFilter,
-    const char* saveTitle, const char* saveFilter, const char* suffix)
+    const char* openKind, const char* saveTitle, const char* saveFilter, const char* saveKind, const char* suffix)
 {
     FileRequest open;
     open.title = QString::fromLatin1(openTitle);
     open.filter = QString::fromLatin1(openFilter);
-    open.preset = mFolder + QLatin1Char('/');
-    const auto input = mServices.openFileName(this, open);
+    const auto input = mDialogs.open(this, openKind, open);
     if (!input)
         return std::nullopt;
-    const QFileInfo info(*input);
-    mFolder = info.absolutePath();
 
     FileRequest save;
     save.title = QString::fromLatin1(saveTitle);
     save.filter = QString::fromLatin1(saveFilter);
-    save.preset = QDir(mFolder).filePath(info.completeBaseName() + QLatin1Char('.') + QString::fromLatin1(suffix));
+    save.preset = QFileInfo(*input).completeBaseName() + QLatin1Char('.') + QString::fromLatin1(suffix);
     save.confirmOverwrite = true;
     save.defaultSuffix = QString::fromLatin1(suffix);
-    const auto output = mServices.saveFileName(this, save);
+    const auto output = mDialogs.save(this, saveKind, save);
     if (!output)
         return std::nullopt;
     // Writing over the input would lose it; asked before anything is read.
@@ -107,7 +104,8 @@ void TMusicConvertForm::converted(const Names& names)
 
 void TMusicConvertForm::convertMidiToXmi()
 {
-    const auto names = askNames("Select Midi file to convert", kMidiFilter, "Save XMID file as", kXmiFilter, "xmi");
+    const auto names = askNames("Select Midi file to convert", kMidiFilter, filekind::kMidi, "Save XMID file as",
+        kXmiFilter, filekind::kXmi, "xmi");
     if (!names)
         return;
     try {
@@ -123,7 +121,8 @@ void TMusicConvertForm::convertMidiToXmi()
 
 void TMusicConvertForm::convertXmiToMidi()
 {
-    const auto names = askNames("Select XMID file to convert", kXmiFilter, "Save Midi file as", kMidiFilter, "mid");
+    const auto names = askNames("Select XMID file to convert", kXmiFilter, filekind::kXmi, "Save Midi file as",
+        kMidiFilter, filekind::kMidi, "mid");
     if (!names)
         return;
     try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "music/MidiToXmi.h"
+#include "ui/common/FileDialogs.h"
 #include "ui/common/Services.h"
 
 #include <QDialog>
@@ -22,7 +23,9 @@ public:
     // the file it reads.
     static constexpr const char* kSameFile = music::kMusicSameFile;
 
-    explicit TMusicConvertForm(UiServices& services, QWidget* parent = nullptr);
+    // folders: where the file dialogs remember their folders (the settings'
+    // list); null: only while the window is open.
+    explicit TMusicConvertForm(UiServices& services, QWidget* parent = nullptr, FolderMemory* folders = nullptr);
 
     // Asks for a MIDI file and where to save it as XMI, and converts it at
     // 120 XMI ticks a second. A failure is shown in an error box.
@@ -44,12 +47,12 @@ private:
         QString input;
         QString output;
     };
-    std::optional<Names> askNames(const char* openTitle, const char* openFilter, const char* saveTitle,
-        const char* saveFilter, const char* suffix);
+    std::optional<Names> askNames(const char* openTitle, const char* openFilter, const char* openKind,
+        const char* saveTitle, const char* saveFilter, const char* saveKind, const char* suffix);
     void converted(const Names& names);
 
     UiServices& mServices;
-    QString mFolder;   // where the dialogs start: the folder used last
+    FileDialogs mDialogs;
 };
 
 } // namespace quarvane::ui

@@ -58,7 +58,7 @@ void registerMusicWindows(CommandTable& table, Workspace& workspace)
     table.add({.id = "tool-music-converter", .text = "&Music Converter", .menu = CommandMenu::Tools, .order = 3,
         .run = [ws](QWidget*) {
             // A fresh window each time; it is freed when closed.
-            TMusicConvertForm form(ws->services(), ws->window());
+            TMusicConvertForm form(ws->services(), ws->window(), &ws->settings().folders);
             ws->services().exec(form);
         }});
 
