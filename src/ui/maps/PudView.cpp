@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "images/Picture.h"
 #include "ui/common/Commands.h"
+#include "ui/common/IndexedPicture.h"
 #include "ui/common/Services.h"
 #include "ui/common/Workspace.h"
 
@@ -43,24 +44,6 @@ QString qstr(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QVector<QRgb> colourTable(const Palette& palette)
-{
-    QVector<QRgb> table;
-    table.reserve(static_cast<int>(palette.colors.size()));
-    for (const Rgb& c : palette.colors)
-        table.push_back(qRgb(c.r, c.g, c.b));
-    return table;
-}
-
-// An indexed picture as a QImage that owns its pixels.
-QImage toQImage(const IndexedImage& picture, const QVector<QRgb>& colours)
-{
-    QImage image(picture.width, picture.height, QImage::Format_Indexed8);
-    image.setColorTable(colours);
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.row(y), picture.width, image.scanLine(y));
-    return image;
-}
 
 bool holdsTilesets(const WarArchive& archive)
 {
@@ -119,7 +102,7 @@ void TPUDMiniForm::rebuild()
     const MinimapUnits units = !mView->unitsShown() ? MinimapUnits::None
         : mView->unitBlocks()                       ? MinimapUnits::Blocks
                                                     : MinimapUnits::Sprites;
-    mCache = toQImage(drawMinimap(view, units), colourTable(view.palette)).convertToFormat(QImage::Format_RGB32);
+    mCache = toQImage(drawMinimap(view, units), colorTable(view.palette)).convertToFormat(QImage::Format_RGB32);
     mValid = true;
 }
 
@@ -216,7 +199,7 @@ private:
 
 TPUDViewForm::TPUDViewForm(UiServices& services, PreparedPud view, int entryNumber, TPUDMiniForm* mini,
     QWidget* parent)
-    : QDialog(parent), mServices(services), mView(std::move(view)), mColours(colourTable(mView.palette)), mMini(mini)
+    : QDialog(parent), mServices(services), mView(std::move(view)), mColours(colorTable(mView.palette)), mMini(mini)
 {
     setObjectName("PUDViewForm");
     setWindowTitle(qstr(previewTitle(entryNumber, mView.map)));

@@ -5,6 +5,8 @@
 #include "maps/PudView.h"
 #include "maps/TileBmp.h"
 #include "ui/common/Commands.h"
+#include "ui/common/IndexedPicture.h"
+#include "ui/common/Text.h"
 #include "ui/common/Workspace.h"
 #include "ui/images/EdPic.h"
 #include "ui/maps/TerrainPack.h"
@@ -81,18 +83,9 @@ constexpr const char* kConverted = "Tileset converted to %1";
 constexpr const char* kConvertedWithLayout = "Tileset converted to %1 and %2";
 constexpr int kHelpTopic = 0;
 
-QString text(std::string_view t)
+QImage toImage(const IndexedImage& picture, const QList<QRgb>& colors)
 {
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
-QImage toImage(const IndexedImage& picture, const QVector<QRgb>& colors)
-{
-    QImage image(picture.width, picture.height, QImage::Format_Indexed8);
-    image.setColorTable(colors);
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(y), picture.row(y), static_cast<std::size_t>(picture.width));
-    return image.convertToFormat(QImage::Format_RGB32);
+    return toQImage(picture, colors).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -443,7 +436,7 @@ void TViewTerrainForm::editSelected()
     try {
         storeMegatilePicture(mTileset, megatile, pixels);
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, text(e.what()));
+        mServices.message(this, MessageKind::Error, qs(e.what()));
         return;
     }
     mModified = true;
@@ -451,7 +444,7 @@ void TViewTerrainForm::editSelected()
     try {
         writeTilesPicture(mTileset, mTilesPicture.toStdString());
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, text(e.what()));
+        mServices.message(this, MessageKind::Error, qs(e.what()));
     }
     redrawRow();
     ImgTest->refresh();
@@ -484,14 +477,14 @@ void TViewTerrainForm::tilesToBmp()
     } catch (const Cancelled&) {
         return;
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, text(e.what()));
+        mServices.message(this, MessageKind::Error, qs(e.what()));
         return;
     }
     // With its Layout Info file the picture holds the whole tileset: the
     // edits are kept.
     if (layout)
         mModified = false;
-    const QString confirmation = layout ? QString::fromLatin1(kConvertedWithLayout).arg(*picture, text(*layout))
+    const QString confirmation = layout ? QString::fromLatin1(kConvertedWithLayout).arg(*picture, qs(*layout))
                                         : QString::fromLatin1(kConverted).arg(*picture);
     mStatus.setStatus(confirmation.toStdString());
 }
@@ -520,7 +513,7 @@ void TViewTerrainForm::bmpToTiles()
     } catch (const Cancelled&) {
         return;
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + text(e.what()));
+        mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + qs(e.what()));
         return;
     }
     // The tiles picture is replaced only when complete, so a failure here
@@ -529,7 +522,7 @@ void TViewTerrainForm::bmpToTiles()
         StatusScope scope(mStatus, kUpdatingViewer);
         writeTilesPicture(retrieved, mTilesPicture.toStdString());
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + text(e.what()));
+        mServices.message(this, MessageKind::Error, QString::fromLatin1(tilebmp::kFromBmpPrefix) + qs(e.what()));
         return;
     }
     mTileset = std::move(retrieved);
@@ -559,12 +552,12 @@ bool TViewTerrainForm::saveForImport()
             return false;
         files.write(*form.packed());
     } catch (const std::exception& e) {
-        mServices.message(this, MessageKind::Error, text(e.what()));
+        mServices.message(this, MessageKind::Error, qs(e.what()));
         return false;
     }
     mModified = false;
     mStatus.setStatus(QString::fromLatin1(kPackedConfirmation)
-                          .arg(text(paths[0]), text(paths[1]), text(paths[2]))
+                          .arg(qs(paths[0]), qs(paths[1]), qs(paths[2]))
                           .toStdString());
     return true;
 }
