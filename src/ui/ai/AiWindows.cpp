@@ -36,15 +36,8 @@ void registerAiWindows(CommandTable& table, Workspace& workspace)
             ws.window(), userIni);
         if (!form)
             return;
-        TAIEdForm* shown = form.get();
-        form->setWriteGuard([&ws, shown](const QString& path, EntryDocument::WriteKind kind) {
-            return kind == EntryDocument::WriteKind::IntoArchive || ws.session().mayReplace(shown, path);
-        });
-        form->setWrittenHook([&ws](const QString& path) { ws.session().written(path); });
+        joinSession(form->document(), ws, form.get());
         const QString archive = QString::fromStdString(ws.archive().path());
-        // The direct dialog offers the open archive, not the one of the
-        // last run, so the entry edited is the one in view.
-        form->document().offerArchive(archive);
         if (table.has(kPudPlayersCommand))
             form->setPudPlayersDialog([&table](QWidget* parent) { table.run(kPudPlayersCommand, parent); });
         if (onEntry && !form->loadDirect(archive))

@@ -1,5 +1,7 @@
 #include "ui/common/EntryDocument.h"
 
+#include "ui/common/Workspace.h"
+
 #include "archive/DirectIO.h"
 #include "archive/ExtractFormats.h"
 #include "base/Error.h"
@@ -320,6 +322,17 @@ void EntryDocument::storeSettings()
         mServices.message(mWindow, MessageKind::Warning, QString::fromLatin1(mTexts.settingsNotSaved),
             text(mTexts.writeError, mSettings.target(), qs(e.what())));
     }
+}
+
+void joinSession(EntryDocument& document, Workspace& ws, QWidget* window)
+{
+    document.setWriteGuard([&ws, window](const QString& path, EntryDocument::WriteKind kind) {
+        return kind == EntryDocument::WriteKind::IntoArchive || ws.session().mayReplace(window, path);
+    });
+    document.setWrittenHook([&ws](const QString& path) { ws.session().written(path); });
+    // The open archive, not the one of the last run, so the entry edited is
+    // the one in view.
+    document.offerArchive(QString::fromStdString(ws.archive().path()));
 }
 
 } // namespace quarvane::ui

@@ -203,4 +203,11 @@ private:
     bool mSettingsRestored = false;
 };
 
+class Workspace;
+
+// An editor of the open archive's entry joins the session: a save over the
+// open archive is refused (over window), a direct save into it reopens the
+// archive, and the direct dialog offers it from the start.
+void joinSession(EntryDocument& document, Workspace& workspace, QWidget* window);
+
 } // namespace quarvane::ui

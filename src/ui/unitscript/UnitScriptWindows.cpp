@@ -32,15 +32,8 @@ void registerUnitScriptWindows(CommandTable& table, Workspace& workspace)
         auto form = TEd278Form::create(ws.services(), ini, QString::fromStdString(ws.settings().helpFile), ws.window(), userIni);
         if (!form)
             return;
-        TEd278Form* shown = form.get();
-        form->setWriteGuard([&ws, shown](const QString& path, EntryDocument::WriteKind kind) {
-            return kind == EntryDocument::WriteKind::IntoArchive || ws.session().mayReplace(shown, path);
-        });
-        form->setWrittenHook([&ws](const QString& path) { ws.session().written(path); });
+        joinSession(form->document(), ws, form.get());
         const QString archive = QString::fromStdString(ws.archive().path());
-        // The direct dialog offers the open archive, not the one of the
-        // last run, so the entry edited is the one in view.
-        form->document().offerArchive(archive);
         if (onEntry && !form->loadDirect(archive))
             return;
         ws.services().exec(*form);
