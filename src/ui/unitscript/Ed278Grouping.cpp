@@ -3,8 +3,8 @@
 #include "ui/unitscript/Ed278.h"
 
 #include "base/Error.h"
+#include "ui/common/ProgressSink.h"
 #include "ui/common/Text.h"
-#include "ui/unitscript/PanelStatus.h"
 #include "unitscript/Move.h"
 
 #include <QCheckBox>
@@ -163,7 +163,9 @@ void TEd278Form::moveClicked()
     };
     bool moved = false;
     {
-        PanelStatus status(StatusPanel0);
+        // The window's own status label; the progress, when the move lasts,
+        // in a progress window over it with its Cancel.
+        ProgressSink status(*StatusPanel0, *this);
         try {
             mGrouping.move(*mScript, index, CbKeepSize->isChecked(), confirm, status);
             moved = true;
