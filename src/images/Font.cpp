@@ -7,6 +7,7 @@
 #include "images/Bmp.h"
 #include "images/Picture.h"
 #include "images/Png.h"
+#include "images/Sprite.h"
 
 #include <algorithm>
 #include <array>
@@ -207,6 +208,41 @@ FontSheet fontSheetLayout(const Font& font, const SheetOptions& options)
         sheet.places[static_cast<std::size_t>(i)] = place;
     }
     return sheet;
+}
+
+std::vector<std::uint8_t> fontAsGraphics(const Font& font)
+{
+    // Every glyph at the top left of its own cell, the adjustment kept in
+    // its frame; a code without a glyph gets a 1 x 1 frame of nothing.
+    SheetOptions options;
+    options.perRow = 16;
+    options.background = 0;
+    options.fill = 0;
+    options.useAdjust = false;
+    const FontSheet layout = fontSheetLayout(font, options);
+    const IndexedImage sheet = drawFontSheet(font, layout, 0);
+    SpriteLayout frames;
+    frames.maxWidth = std::max(font.maxWidth, 1);
+    frames.maxHeight = std::max(font.maxHeight, 1);
+    for (int i = 0; i < layout.count; ++i) {
+        const auto& place = layout.places[static_cast<std::size_t>(i)];
+        SheetImage image;
+        image.left = (i % options.perRow) * font.maxWidth;
+        image.top = (i / options.perRow) * font.maxHeight;
+        image.width = 1;
+        image.height = 1;
+        if (place && place->width > 0 && place->height > 0) {
+            if (place->width > font.maxWidth || place->height > font.maxHeight)
+                throw Error(format("The glyph of code %d (%d x %d) is larger than the font's %d x %d.",
+                    font.firstCode + i, place->width, place->height, font.maxWidth, font.maxHeight));
+            image.width = place->width;
+            image.height = place->height;
+            image.xAdjust = place->xAdjust;
+            image.yAdjust = place->yAdjust;
+        }
+        frames.images.push_back(image);
+    }
+    return sheetToGfx(sheet, frames, SpriteFormat{}, 0);
 }
 
 namespace {

@@ -114,6 +114,13 @@ struct SheetOptions {
 FontSheet fontSheetLayout(const Font& font, const SheetOptions& options);
 IndexedImage drawFontSheet(const Font& font, const FontSheet& layout, std::uint8_t background);
 
+// A font as a graphics file (the standard kind: run-length rows, 4-byte
+// header), for showing it where graphics are shown: glyph i is frame i with
+// its adjustment, a code without a glyph an empty frame, colour 0
+// transparent. Throws Error when a glyph is larger than the font says its
+// glyphs are.
+std::vector<std::uint8_t> fontAsGraphics(const Font& font);
+
 // Converts the FONT file at fontPath into an 8-bit BMP (or PNG by the
 // name) at bmpPath with palette. Throws Error: "Error opening file
 // \"…\" : …" or "Error converting font: " + the reason.

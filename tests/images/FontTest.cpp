@@ -4,6 +4,7 @@
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "images/Bmp.h"
+#include "images/Sprite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,33 @@ TEST_F(FontSheetTest, SheetsOfOtherDepthsAreRefused)
         "Error converting : Only 256 color BMPs supported (though only 8 colors are used).");
     EXPECT_EQ(errorOf([&] { FontToBmp(file("s.bmp"), file("o.bmp"), fontPalette(), {}); }),
         "Error converting font: This is not a FONT file.");
+}
+
+TEST(FontAsGraphics, EveryCodeIsAFrameWithItsGlyphAndAdjustment)
+{
+    const Font font = sampleFont();
+    const std::vector<std::uint8_t> bytes = fontAsGraphics(font);
+    const SpriteFile file(bytes, SpriteFormat{});
+    ASSERT_EQ(file.frameCount(), 96);
+    for (int i = 0; i < 96; ++i) {
+        const auto& glyph = font.glyphs[static_cast<std::size_t>(i)];
+        const SpriteFrame& frame = file.frame(i);
+        if (!glyph) {
+            EXPECT_EQ(frame.width * frame.height, 1) << "code " << i + 32;
+            continue;
+        }
+        EXPECT_EQ(frame.width, glyph->width);
+        EXPECT_EQ(frame.xAdjust, glyph->xAdjust);
+        EXPECT_EQ(frame.yAdjust, glyph->yAdjust);
+        IndexedImage drawn(glyph->width, glyph->height, 0);
+        file.drawFrame(i, drawn, 0, 0, std::uint8_t{0});
+        EXPECT_EQ(drawn.pixels, glyph->pixels) << "code " << i + 32;
+    }
+    // A glyph larger than the font's cell is refused, not cut.
+    Font broken = font;
+    broken.glyphs[0]->width = font.maxWidth + 1;
+    broken.glyphs[0]->pixels.assign(static_cast<std::size_t>(broken.glyphs[0]->width * broken.glyphs[0]->height), 1);
+    EXPECT_THROW(fontAsGraphics(broken), Error);
 }
 
 TEST(DemoFont, HoldsEveryPrintableCharacter)

@@ -253,14 +253,14 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
         {"play-midi", {EntryType::Xmi}},
         {"show-texts", {EntryType::Str}},
         {"show-pud", {EntryType::Pud, EntryType::Vv4}},
-        {"show-gfx", {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}},
+        {"show-gfx", {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua, EntryType::Fnt}},
         {"show-terrain", {EntryType::Mmi, EntryType::Mmt, EntryType::Tmi}},
     };
     const std::map<EntryType, std::string> openers = {{EntryType::Pud, "show-pud"}, {EntryType::Vv4, "show-pud"},
         {EntryType::Wav, "play-wav"}, {EntryType::Bmp, "show-image"}, {EntryType::Img, "show-image"},
         {EntryType::Crs, "show-image"}, {EntryType::Str, "show-texts"}, {EntryType::Pal, "show-palette"},
         {EntryType::Xmi, "play-midi"}, {EntryType::Gfx, "show-gfx"}, {EntryType::Gfu, "show-gfx"},
-        {EntryType::Gfa, "show-gfx"}, {EntryType::Gua, "show-gfx"}, {EntryType::Mmi, "show-terrain"},
+        {EntryType::Gfa, "show-gfx"}, {EntryType::Gua, "show-gfx"}, {EntryType::Fnt, "show-gfx"}, {EntryType::Mmi, "show-terrain"},
         {EntryType::Mmt, "show-terrain"}, {EntryType::Tmi, "show-terrain"}};
     const CommandTable& table = form.commands();
     const Command& playAnim = *table.find("play-anim");

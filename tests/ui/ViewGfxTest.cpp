@@ -10,9 +10,11 @@
 #include "support/UiTestSupport.h"
 #include "archive/Settings.h"
 #include "base/Error.h"
+#include "images/Font.h"
 #include "images/Sprite.h"
 #include "ui/app/Application.h"
 #include "ui/app/Main.h"
+#include "ui/archive/FileListView.h"
 #include "ui/images/ViewGfx.h"
 
 #include <QAction>
@@ -84,6 +86,7 @@ class ViewGfxTest : public QObject {
 private slots:
     void showGraphicsOpensTheViewerOnTheEntry();
     void frameFieldTakesOnlyFrameNumbers();
+    void aFontShowsItsGlyphsAsFrames();
     void arrowKeysStepAndWrap();
     void animationStepsAtTheChosenRate();
     void zoomAndPlayerColours();
@@ -115,6 +118,31 @@ void ViewGfxTest::showGraphicsOpensTheViewerOnTheEntry()
     QCOMPARE(form.statusText(), QStringLiteral("Showing graphics"));
     viewer->close();
     QTRY_VERIFY(!form.findChild<TViewGfxForm*>());   // freed when closed
+}
+
+void ViewGfxTest::aFontShowsItsGlyphsAsFrames()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
+    TMainForm& form = *rig.form;
+    TWarEntry& font = form.archive().entries()[demo::kFontEntry];
+    font.kind = EntryType::Fnt;
+    font.paletteEntry = demo::kPaletteEntry;
+    form.selectEntry(demo::kFontEntry);
+    // The sprite viewer opens it; the picture window is not offered.
+    QVERIFY(!form.action("show-image")->isEnabled());
+    // The palette question, answered with its first choice.
+    rig.services.dialogs.push_back([](QDialog& d) {
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    form.fileList()->setFocus();
+    QTest::keyClick(form.fileList(), Qt::Key_Return);
+    QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
+    auto* viewer = form.findChild<TViewGfxForm*>();
+    QVERIFY(viewer);
+    QCOMPARE(viewer->frameCount(), static_cast<int>(decodeFont(demo::demoFont(), 0).glyphs.size()));
+    viewer->close();
 }
 
 void ViewGfxTest::frameFieldTakesOnlyFrameNumbers()

@@ -1,5 +1,7 @@
 #include "ui/images/SpriteWindows.h"
 
+#include "images/Font.h"
+
 #include "archive/WarArchive.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -58,11 +60,13 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, PictureEntryPalette& palettes, co
             return nullptr;
         }
     }
-    // An entry of another kind (debug mode's "all viewers") is read as a
-    // unit's graphics.
+    // A font shows its glyphs as frames; an entry of another kind (debug
+    // mode's "all viewers") is read as a unit's graphics.
     const SpriteFormat kind = spriteFormatOf(entry.kind).value_or(SpriteFormat{});
     auto viewer = std::make_unique<TViewGfxForm>(ws.window());
     try {
+        if (entry.kind == EntryType::Fnt)
+            bytes = fontAsGraphics(decodeFont(bytes, 0));
         viewer->open(std::move(bytes), kind, palette, entry.number);
     } catch (const std::exception& e) {
         ws.showError(e);
@@ -79,7 +83,8 @@ TViewGfxForm* ShowGraphicsEntry(Workspace& ws, PictureEntryPalette& palettes, co
 
 void registerSpriteWindows(CommandTable& table, Workspace& workspace, std::shared_ptr<PictureEntryPalette> palettes)
 {
-    const auto sprites = kinds({EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua});
+    // The sprites, and a font's glyphs as frames.
+    const auto sprites = kinds({EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua, EntryType::Fnt});
     table.add({.id = "show-gfx", .text = "Show G&raphics", .icon = IconId::ViewGfx,
         .tip = "Show Icon-, Unit- or Building-Graphics", .menu = CommandMenu::Show, .order = 9, .toolbarSlot = 11,
         .serves = sprites, .opens = sprites, .rank = 1,
