@@ -66,8 +66,11 @@ void prepare(Session& s, unsigned needs)
     if (has(needs, kEntryOrAll) && !args.all && args.entry.empty())
         throw Error("Give an entry number N or --all");
 
-    if (has(needs, kArchive))
+    if (has(needs, kArchive)) {
         s.archive.open(args.archive);
+        if (const std::string warning = s.archive.truncationWarning(); !warning.empty())
+            s.err << "Warning: " << warning << '\n';
+    }
 
     if (wantsEntry) {
         const auto count = static_cast<std::int64_t>(s.archive.entries().size());

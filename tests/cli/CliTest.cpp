@@ -97,6 +97,29 @@ TEST_F(CliTest, ListPrintsTheRowsUnderTheHexToggles)
     EXPECT_EQ(bad.err, "Error: --hex 32 is out of range (0 to 31)\n");
 }
 
+// Cut inside entry 2: entry 3 lies past the end of the file.
+TEST_F(CliTest, TruncatedArchiveIsListedWithoutNegativeSizesAndAWarning)
+{
+    Bytes image = readFile(archive);
+    image.resize(50);
+    const std::string cut = dir.file("cut.war");
+    writeFile(cut, image);
+    const auto offset3 = static_cast<unsigned>(listJson(archive)[3]["offset"]);
+    const std::string warning = format("Warning: The archive is %u bytes shorter than its offset table claims; "
+                                       "2 entries are damaged\n",
+        offset3 - 50);
+    // Every command that opens the archive says so, not only list.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", cut}, {"dump", cut, "0"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, warning) << args[0];
+    }
+    const auto rows = lines(run({"list", cut}).out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].substr(0, 28), "    2:   0000002b  damaged  ");
+    EXPECT_EQ(rows[3], format("    3:   %.8x  damaged   ", offset3));
+}
+
 TEST_F(CliTest, ListAppliesTheKnowledgeBaseAndWarnsOfUnknownCodes)
 {
     const auto kb = dir.file("test.knw");
@@ -118,7 +141,7 @@ TEST_F(CliTest, ListJsonHasEveryFieldAndMinusOneForASlotWithoutData)
     for (const auto& [key, value] : rows[0].items())
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"description", "flags", "kind", "mapTilesEntry", "miniInfoEntry",
+    EXPECT_EQ(keys, (std::vector<std::string>{"damaged", "description", "flags", "kind", "mapTilesEntry", "miniInfoEntry",
                         "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry", "unpackedSize"}));
     EXPECT_EQ(rows[0]["offset"], 24);
     EXPECT_EQ(rows[0]["storedSize"], 19);
