@@ -4,6 +4,7 @@
 #include "archive/Codec.h"
 #include "archive/HexDump.h"
 #include "archive/KnowledgeBase.h"
+#include "archive/Settings.h"
 #include "base/Text.h"
 #include "cli/Output.h"
 #include "support/TestSupport.h"
@@ -335,32 +336,44 @@ TEST_F(CliTest, StatsWritesOneLinePerEntry)
             "001          1 ($       1) $00000000"}));
 }
 
-TEST_F(CliTest, FailuresExitWithOneAndSayWhy)
+// A command that fails exits with 1; a command line that cannot be parsed
+// (an unknown command or option, a missing argument) with 2, as POSIX tools
+// do.
+TEST_F(CliTest, FailuresAndUsageErrorsExitWithTheirStatusAndSayWhy)
 {
     const auto missing = dir.file("missing.war");
+    constexpr int kFailed = 1, kUsage = 2;
     struct Case {
         std::vector<std::string> args;
+        int status;
         std::string err;   // exact, or empty to check only the status
     };
     const Case cases[] = {
-        {{"list", missing}, "Error: Cannot open file \"" + missing + "\" : No such file or directory\n"},
-        {{"dump", archive, "4"}, "Error: entry number 4 is out of range (0 to 3)\n"},
-        {{"dump", archive, "four"}, "Error: 'four' is not a valid entry number\n"},
-        {{"extract", archive, "-o", dir.file("x")}, "Error: Give an entry number N or --all\n"},
-        {{"list"}, ""},
-        {{"frobnicate"}, ""},
-        {{}, ""},
-        {{"extract", archive, "1", "--all", "-o", dir.file("x")}, ""},
-        {{"decompress", dir.file("a"), dir.file("b")}, ""},
+        {{"list", missing}, kFailed, "Error: Cannot open file \"" + missing + "\" : No such file or directory\n"},
+        {{"dump", archive, "4"}, kFailed, "Error: entry number 4 is out of range (0 to 3)\n"},
+        {{"dump", archive, "four"}, kFailed, "Error: 'four' is not a valid entry number\n"},
+        {{"extract", archive, "-o", dir.file("x")}, kUsage, "Error: Give an entry number N or --all\n"},
+        {{"list"}, kUsage, ""},
+        {{"frobnicate"}, kUsage, ""},
+        {{}, kUsage, ""},
+        {{"list", archive, "--no-such-option"}, kUsage, ""},
+        {{"extract", archive, "1", "--all", "-o", dir.file("x")}, kUsage, ""},
+        {{"decompress", dir.file("a"), dir.file("b")}, kUsage, "--size is required\nRun with --help for more information.\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_FALSE(r.err.empty());
         if (!c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
         }
     }
+
+    const auto version = run({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("quarvane-cli ") + kVersionText + "\n");
+    const auto usage = run({"--help"});
+    EXPECT_NE(usage.out.find("Exit status: 0 on success, 1 when a command fails, 2 for"), std::string::npos);
 
     for (const auto* command : {"list", "extract", "replace"}) {
         const auto help = run({command, "--help"});
