@@ -30,7 +30,8 @@ TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset,
         entry.offset = -1;
     } else {
         entry.offset = rawOffset;
-        const std::size_t own = dataSize <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(dataSize, head.size()));
+        const std::size_t own =
+            dataSize <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(dataSize, head.size()));
         const std::size_t got = own == 0 ? 0 : file.readAt(rawOffset, std::span(head.data(), own));
         if (got >= war::kEntryHeaderSize) {
             const std::uint32_t header = loadU32le(head.data());
@@ -197,7 +198,8 @@ void WarArchive::open(const std::string& path, StatusSink& status)
         const ArchiveLayout layout = readArchiveLayout(file);
         mEntries.reserve(layout.count());
         for (std::size_t i = 0; i < layout.count(); ++i) {
-            mEntries.push_back(analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.dataSizes[i]));
+            mEntries.push_back(
+                analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.dataSizes[i]));
             placeEntry(mEntries.back(), layout.storedSizes[i], layout.dataSizes[i], layout.fileSize);
             if (layout.offsets[i] != war::kNoData && layout.offsets[i] > layout.fileSize)
                 mMissingBytes = std::max<std::uint64_t>(mMissingBytes, layout.offsets[i] - layout.fileSize);

@@ -142,8 +142,9 @@ TEST_F(CliTest, ListJsonHasEveryFieldAndMinusOneForASlotWithoutData)
     for (const auto& [key, value] : rows[0].items())
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"damaged", "description", "flags", "kind", "mapTilesEntry", "miniInfoEntry",
-                        "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry", "unpackedSize"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"damaged", "description", "flags", "kind", "mapTilesEntry",
+                        "miniInfoEntry", "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry",
+                        "unpackedSize"}));
     EXPECT_EQ(rows[0]["offset"], 24);
     EXPECT_EQ(rows[0]["storedSize"], 19);
     EXPECT_EQ(rows[1]["offset"], -1);
@@ -358,7 +359,8 @@ TEST_F(CliTest, FailuresAndUsageErrorsExitWithTheirStatusAndSayWhy)
         {{}, kUsage, ""},
         {{"list", archive, "--no-such-option"}, kUsage, ""},
         {{"extract", archive, "1", "--all", "-o", dir.file("x")}, kUsage, ""},
-        {{"decompress", dir.file("a"), dir.file("b")}, kUsage, "--size is required\nRun with --help for more information.\n"},
+        {{"decompress", dir.file("a"), dir.file("b")}, kUsage,
+            "--size is required\nRun with --help for more information.\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
