@@ -50,6 +50,16 @@ quarvane-cli \\- read and edit the data archives of Warcraft II from the command
 .nf
 ${top_roff}
 .fi
+.SH EXIT STATUS
+.TP
+.B 0
+The command succeeded (also for \\fB--help\\fR and \\fB--version\\fR).
+.TP
+.B 1
+The command failed: a file could not be read or written, an entry or a value was refused.
+.TP
+.B 2
+The command line could not be parsed: an unknown command or option, a missing argument.
 .SH COMMANDS
 ")
 subcommands_of("${top}" commands)

@@ -62,6 +62,9 @@ constexpr std::string_view kIncludeTooDeep = "Includes nested too deeply:";
 constexpr std::string_view kIncludeOutside =
     "Include file names must be relative and stay inside the source's or the include folder:";
 constexpr std::string_view kSourceTooLong = "Source too long (too many lines after includes):";
+// A directive takes one value; words after it would otherwise be dropped
+// unread ("sleep 20 00", "build item_2, item_3").
+constexpr std::string_view kTextAfterValue = "Unexpected text after the value:";
 
 // Whether the file at path, with every link resolved, lies inside folder
 // (resolved likewise).
@@ -246,6 +249,8 @@ private:
         const auto value = parseInteger(token);
         if (!value)
             fail(!outOfRange.empty() && isIntegerSyntax(token) ? outOfRange : notNumber);
+        if (!trim(rest).empty())
+            fail(kTextAfterValue);
         return *value;
     }
 

@@ -29,8 +29,11 @@ Row formatRow(const TWarEntry& entry, unsigned toggles)
     else
         c[1] = isHex(toggles, 1) ? format("  %.8lx", hex32(entry.offset))
                                  : format("%10lld", static_cast<long long>(entry.offset));
-    c[2] = isHex(toggles, 2) ? format("%8lx", hex32(entry.storedSize))
-                             : format("%8lld", static_cast<long long>(entry.storedSize));
+    if (entry.damaged)
+        c[2] = kDamagedText;
+    else
+        c[2] = isHex(toggles, 2) ? format("%8lx", hex32(entry.storedSize))
+                                 : format("%8lld", static_cast<long long>(entry.storedSize));
     if (entry.hasHeader()) {
         c[3] = isHex(toggles, 3) ? format("%8x", static_cast<unsigned>(entry.unpackedSize))
                                  : format("%8d", entry.unpackedSize);

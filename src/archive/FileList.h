@@ -37,6 +37,9 @@ struct Row {
     bool struck = false;
 };
 
+// The Length cell of an entry the archive's file cannot hold whole.
+constexpr const char* kDamagedText = " damaged";
+
 constexpr int kStruckFirstColumn = 3;
 constexpr int kStruckLastColumn = 4;
 

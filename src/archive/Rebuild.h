@@ -62,8 +62,8 @@ RebuildReport rebuildArchiveToFile(const std::string& archivePath, RebuildMode m
 constexpr const char* kRebuildCaption = "Rebuilding archive";
 
 // The messages of the save loop.
-constexpr const char* kImportSavedTitle = "Import succesful. Save resulting archive as ...";
-constexpr const char* kDeletionSavedTitle = "Deletion succesful. Save resulting archive as ...";
+constexpr const char* kImportSavedTitle = "Import successful. Save resulting archive as ...";
+constexpr const char* kDeletionSavedTitle = "Deletion successful. Save resulting archive as ...";
 
 // Moves the rebuilt archive at workingPath to chosenPath. Returns true when
 // chosenPath is the open archive itself (the caller reopens it). Throws

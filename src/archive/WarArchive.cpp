@@ -16,9 +16,12 @@ namespace quarvane {
 namespace {
 
 
-// The analysis of one table slot: header, peek and detection. The stored
-// size is filled in later, once the next present entry is known.
-TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset, std::uint64_t fileSize)
+// The analysis of one table slot: header, peek and detection, from the
+// dataSize bytes the entry holds. An entry that holds nothing (an empty
+// slot as a rebuild writes it, or an offset outside the file) is read no
+// further, as a slot without an offset: the bytes at its offset belong to
+// another entry, or to none. The stored size is filled in later.
+TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset, std::int64_t dataSize)
 {
     TWarEntry entry;
     entry.number = number;
@@ -27,7 +30,9 @@ TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset,
         entry.offset = -1;
     } else {
         entry.offset = rawOffset;
-        const std::size_t got = rawOffset < fileSize ? file.readAt(rawOffset, head) : 0;
+        const std::size_t own =
+            dataSize <= 0 ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(dataSize, head.size()));
+        const std::size_t got = own == 0 ? 0 : file.readAt(rawOffset, std::span(head.data(), own));
         if (got >= war::kEntryHeaderSize) {
             const std::uint32_t header = loadU32le(head.data());
             entry.flags = static_cast<std::uint8_t>(header >> war::kFlagShift);
@@ -51,6 +56,23 @@ TWarEntry analyseEntry(File& file, std::int32_t number, std::uint32_t rawOffset,
     entry.guessDescription = found.description;
     entry.description = std::move(found.description);
     return entry;
+}
+
+// The sizes the list shows for an entry, from the table's derived size and
+// the bytes the file really holds. A derived size that does not fit the
+// file (offsets that go backwards, or past the end) gives way to what the
+// entry holds, so no size is negative. The entry is damaged when it holds
+// nothing readable, or when the end of the file cuts it short of where
+// the table ends it.
+void placeEntry(TWarEntry& entry, std::int64_t derived, std::int64_t dataSize, std::uint64_t fileSize)
+{
+    entry.dataSize = dataSize;
+    if (!entry.hasData())
+        return;
+    const std::int64_t room = static_cast<std::int64_t>(fileSize) - entry.offset;
+    const bool fits = dataSize >= 0 && derived >= 0 && derived <= room;
+    entry.storedSize = fits ? derived : std::max<std::int64_t>(dataSize, 0);
+    entry.damaged = dataSize < 0 || (derived > room && dataSize == room);
 }
 
 } // namespace
@@ -145,6 +167,17 @@ void WarArchive::clear()
 {
     mPath.clear();
     mEntries.clear();
+    mMissingBytes = 0;
+}
+
+std::string WarArchive::truncationWarning() const
+{
+    if (mMissingBytes == 0)
+        return {};
+    const auto damaged = std::count_if(mEntries.begin(), mEntries.end(), [](const TWarEntry& e) { return e.damaged; });
+    return format("The archive is %llu bytes shorter than its offset table claims; %lld %s damaged",
+        static_cast<unsigned long long>(mMissingBytes), static_cast<long long>(damaged),
+        damaged == 1 ? "entry is" : "entries are");
 }
 
 void WarArchive::open(const std::string& path, StatusSink& status)
@@ -165,9 +198,11 @@ void WarArchive::open(const std::string& path, StatusSink& status)
         const ArchiveLayout layout = readArchiveLayout(file);
         mEntries.reserve(layout.count());
         for (std::size_t i = 0; i < layout.count(); ++i) {
-            mEntries.push_back(analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.fileSize));
-            mEntries.back().storedSize = layout.storedSizes[i];
-            mEntries.back().dataSize = layout.dataSizes[i];
+            mEntries.push_back(
+                analyseEntry(file, static_cast<std::int32_t>(i), layout.offsets[i], layout.dataSizes[i]));
+            placeEntry(mEntries.back(), layout.storedSizes[i], layout.dataSizes[i], layout.fileSize);
+            if (layout.offsets[i] != war::kNoData && layout.offsets[i] > layout.fileSize)
+                mMissingBytes = std::max<std::uint64_t>(mMissingBytes, layout.offsets[i] - layout.fileSize);
         }
     } catch (const Error& e) {
         mPath.clear();
@@ -179,12 +214,13 @@ std::vector<std::uint8_t> readEntry(File& archive, const TWarEntry& entry, bool 
 {
     const bool decoding = decode && entry.isCompressed();
     StatusScope scope(status, decoding ? war::kDecompressingStatus : war::kExtractingStatus);
-    if (!entry.hasData() || entry.storedSize == 0)
+    if (!entry.hasData())
         return {};
-
     if (entry.hasImpossibleOffset())
         throw Error(format("Entry #%d has an impossible offset (%lld): it points outside the archive's data",
             entry.number, static_cast<long long>(entry.offset)));
+    if (entry.dataSize == 0)
+        return {};
 
     const auto offset = static_cast<std::uint64_t>(entry.offset);
     const auto stored = static_cast<std::size_t>(entry.dataSize);

@@ -89,7 +89,10 @@ ArchiveLayout readArchiveLayout(File& archive);
 struct TWarEntry {
     std::int32_t number = 0;
     std::int64_t offset = -1;          // -1: the slot has no data
-    std::int64_t storedSize = 0;       // derived; negative for offsets that do not increase
+    // Derived from the offsets; where that does not fit the file (offsets
+    // that go backwards or past its end) the bytes the entry holds. Never
+    // negative.
+    std::int64_t storedSize = 0;
     std::int32_t unpackedSize = 0;     // header bits 0–23, or the header bytes read when fewer than 4
     std::uint8_t flags = 0;            // header bits 24–31
     std::string description;
@@ -108,12 +111,15 @@ struct TWarEntry {
     // end of the file. -1: the offset points into the archive's header or
     // past its end, so the entry holds nothing that can be read.
     std::int64_t dataSize = 0;
+    // The entry cannot be read whole: its offset lies outside the archive's
+    // data, or the file ends before the offset table ends the entry.
+    bool damaged = false;
 
     bool hasData() const { return offset >= 0; }
     bool hasHeader() const { return dataSize >= static_cast<std::int64_t>(war::kEntryHeaderSize); }
     bool hasImpossibleOffset() const { return dataSize < 0; }
     bool isCompressed() const { return hasHeader() && flags == war::kCompressedFlag; }
-    bool isDisabled() const { return storedSize == 0; }
+    bool isDisabled() const { return storedSize == 0 && !damaged; }
 };
 
 // The opened archive: its path and entry table. The file itself is opened
@@ -130,6 +136,14 @@ public:
     // Forgets the archive and its entries.
     void clear();
 
+    // How many bytes the file lacks of what its offset table claims (an
+    // offset past the end of the file); 0 for a whole archive.
+    std::uint64_t missingBytes() const { return mMissingBytes; }
+    // The warning a truncated archive deserves, for a status bar or the
+    // command line's error output: "The archive is N bytes shorter than its
+    // offset table claims; M entries are damaged". Empty for a whole archive.
+    std::string truncationWarning() const;
+
     const std::string& path() const { return mPath; }
     bool isOpen() const { return !mPath.empty(); }
     std::vector<TWarEntry>& entries() { return mEntries; }
@@ -144,6 +158,7 @@ private:
     std::string mPath;
     std::vector<TWarEntry> mEntries;
     std::string mKnowledgeSection;
+    std::uint64_t mMissingBytes = 0;
 };
 
 // Reads an entry's content from archive, an open handle of the archive

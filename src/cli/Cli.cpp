@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/Text.h"
 #include "cli/Commands.h"
@@ -15,6 +16,17 @@
 namespace quarvane::cli {
 
 namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr const char* kExitStatusText =
+    "Exit status: 0 on success, 1 when a command fails, 2 for a command line that cannot be parsed "
+    "(an unknown option, a missing argument).";
+
+// A command line the parser accepted that still lacks an argument.
+class UsageError : public Error {
+public:
+    using Error::Error;
+};
 
 bool has(unsigned needs, Need need)
 {
@@ -64,10 +76,13 @@ void prepare(Session& s, unsigned needs)
     if ((has(needs, kOutputOption) || has(needs, kOutputPositional)) && !args.all)
         checkOutputFolder(args.output);
     if (has(needs, kEntryOrAll) && !args.all && args.entry.empty())
-        throw Error("Give an entry number N or --all");
+        throw UsageError("Give an entry number N or --all");
 
-    if (has(needs, kArchive))
+    if (has(needs, kArchive)) {
         s.archive.open(args.archive);
+        if (const std::string warning = s.archive.truncationWarning(); !warning.empty())
+            s.err << "Warning: " << warning << '\n';
+    }
 
     if (wantsEntry) {
         const auto count = static_cast<std::int64_t>(s.archive.entries().size());
@@ -108,6 +123,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
     Args args;
     CLI::App app{"Reads, extracts and rebuilds the data archives of Warcraft II.", "quarvane-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quarvane-cli ") + kVersionText);
     std::vector<std::pair<CLI::App*, const Command*>> subcommands;
     for (const std::span<const Command> table : commandTables()) {
         for (const Command& command : table) {
@@ -122,11 +138,15 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
         }
     }
 
+    // Set after the sub-commands, which would each repeat it.
+    app.footer(kExitStatusText);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help exits with 0; every usage error with 1.
-        return app.exit(e, out, err) == 0 ? 0 : 1;
+        // Help and the version exit with 0; a usage error with 2, as POSIX
+        // tools do, apart from a command that failed (1).
+        return app.exit(e, out, err) == 0 ? 0 : kUsageStatus;
     }
 
     std::optional<StandardOutput> standardOutput;
@@ -155,6 +175,10 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
     } catch (const Cancelled&) {
         flushMessages();
         return 1;   // the step that cancelled has said why
+    } catch (const UsageError& e) {
+        flushMessages();
+        printError(err, e.what());
+        return kUsageStatus;
     } catch (const std::exception& e) {
         // Error and its SystemError, and whatever else the library throws
         // (bad_alloc): the message is all the user can act on.

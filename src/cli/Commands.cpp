@@ -63,6 +63,7 @@ nlohmann::ordered_json entryJson(const TWarEntry& e)
         {"number", e.number},
         {"offset", e.offset},
         {"storedSize", e.storedSize},
+        {"damaged", e.damaged},
         {"unpackedSize", e.unpackedSize},
         {"flags", e.flags},
         {"kind", typeNumber(e.kind)},

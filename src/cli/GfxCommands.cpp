@@ -37,7 +37,7 @@ struct GfxArgs {
     std::string fill;          // empty: the background
     std::string mask;
     std::string player = "0";
-    std::string transparent = "0";
+    std::string transparent;   // empty: the information file's colour
     bool noAdjust = false;
     bool opaque = false;
     bool yes = false;
@@ -81,7 +81,8 @@ void fromBmpOptions(CLI::App& app, Args& args)
     option(app, "INFO", g.info, "The conversion information file to-bmp wrote").required();
     addOutputOption(app, args, "OUT", args.output, "The graphics file to write").required();
     auto mask = option(app, "--mask", g.mask, "Transparency from a 1-bit mask (white: opaque)");
-    auto transparent = option(app, "--transparent", g.transparent, "The transparent colour (default 0)");
+    auto transparent = option(app, "--transparent", g.transparent,
+        "The transparent colour (default: the fill colour the information file records, else 0)");
     auto opaque = flag(app, "--opaque", g.opaque, "No pixel is transparent");
     mask.excludes(transparent).excludes(opaque);
     transparent.excludes(opaque);
@@ -154,8 +155,10 @@ int fromBmp(Session& s)
     r.infoPath = g.info;
     r.outPath = s.args.output;
     r.maskPath = g.mask;
-    r.transparentColor = g.opaque || !g.mask.empty() ? cvt::kNoTransparentColor
-                                                     : number(g.transparent, "--transparent", 0, cvt::kMaxColor);
+    if (g.opaque || !g.mask.empty())
+        r.transparentColor = cvt::kNoTransparentColor;
+    else if (!g.transparent.empty())
+        r.transparentColor = number(g.transparent, "--transparent", 0, cvt::kMaxColor);
     r.askOlder = [&s, yes = g.yes] { return answerWithYes(s.err, yes, font::kOlderInfoQuestion); };
     const GfxType type = convertSheetToGfx(r);
     s.out << summaryText(inspectGfxFile(r.outPath, type)) << '\n';

@@ -4,6 +4,7 @@
 #include "base/File.h"
 #include "base/Ini.h"
 #include "base/Text.h"
+#include "images/Palette.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,7 @@ constexpr const char* kMaxW = "MAXW";
 constexpr const char* kMaxH = "MAXH";
 constexpr const char* kAdjust = "ADJUST";
 constexpr const char* kLoChar = "LOCHAR";
+constexpr const char* kTransparentFill = "TRANSCOL";
 
 constexpr int kFirstPrintable = 32;
 constexpr int kLastPrintable = 126;
@@ -141,6 +143,8 @@ std::string writeConversionInfo(const ConversionInfo& ci)
     keyLine(kAdjust, ci.adjust ? 1 : 0);
     if (font)
         keyLine(kLoChar, ci.firstCode);
+    if (ci.transparentFill)
+        keyLine(kTransparentFill, *ci.transparentFill);
     line("");
     line("# BMP composition:");
     line(font ? "# (char) (width) (height) (position in BMP); (X-,Y-Adjust) (ascii-code)"
@@ -260,6 +264,14 @@ InfoFile loadInfoFile(const std::string& path)
     } catch (const Error& e) {
         throw Error(info::kErrorReadingInfo + inQuotes(path) + " : " + e.what());
     }
+}
+
+std::optional<int> recordedTransparentColor(const InfoFile& file)
+{
+    const std::optional<int> color = file.key(kTransparentFill);
+    if (color && (*color < 0 || *color >= pal::kColors))
+        throw Error(keyMessage(info::kKeyInvalid, kTransparentFill));
+    return color;
 }
 
 SpriteLayout readSpriteLayout(const InfoFile& file, const OlderInfoQuestion& ask)

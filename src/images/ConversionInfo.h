@@ -88,6 +88,9 @@ struct ConversionInfo {
     int xSpacing = 0;
     int ySpacing = 0;
     int background = 0;
+    // The colour transparent pixels were filled with (the encoded types),
+    // which is the colour the reconverter takes as transparent.
+    std::optional<int> transparentFill;
     int maxWidth = 0;
     int maxHeight = 0;
     bool adjust = true;
@@ -123,6 +126,12 @@ private:
 // Reads an information file whole. Throws Error "Error reading info file
 // \"<path>\" : <reason>".
 InfoFile loadInfoFile(const std::string& path);
+
+// The colour the sheet's transparent pixels were filled with, as the
+// converter records it for the encoded types (TRANSCOL); nothing when the
+// file records none (files of the older kind, the other types). Throws
+// Error(kKeyInvalid) for a value that is not a colour 0..255.
+std::optional<int> recordedTransparentColor(const InfoFile& file);
 
 // The layout of a sprite sheet. The older-version question (Font.h's
 // OlderInfoQuestion) is asked once, after all lines are read, when the file

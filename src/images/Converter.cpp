@@ -341,6 +341,10 @@ GfxToSheetResult convertGfxToSheet(const GfxToSheetRequest& request, StatusSink&
         const SpriteLayout layout = GfxToBmp(request.sourcePath, request.sheetPath, maskPath, kind, request.layout,
             request.palette, range, status);
         info.images.assign(layout.images.begin(), layout.images.end());
+        // The reconverter takes this colour as transparent unless told
+        // otherwise, so a sheet converts back as it came.
+        if (kind.encoded)
+            info.transparentFill = request.layout.fill;
     }
 
     result.infoText = writeConversionInfo(info);
@@ -348,6 +352,13 @@ GfxToSheetResult convertGfxToSheet(const GfxToSheetRequest& request, StatusSink&
         writeOrFail(request.infoPath,
             std::span(reinterpret_cast<const std::uint8_t*>(result.infoText.data()), result.infoText.size()));
     return result;
+}
+
+int reconversionTransparentColor(const InfoFile& info, std::optional<int> chosen)
+{
+    if (chosen)
+        return *chosen;
+    return recordedTransparentColor(info).value_or(cvt::kDefaultTransparentColor);
 }
 
 GfxType convertSheetToGfx(const SheetToGfxRequest& request)
@@ -406,7 +417,13 @@ GfxType convertSheetToGfx(const SheetToGfxRequest& request)
         } catch (const Error& e) {
             throw Error(prefixed(sprite::kErrorConverting, e));
         }
-        BmpToGfx(request.sheetPath, request.outPath, layout, kind, request.transparentColor,
+        int transparent = cvt::kDefaultTransparentColor;
+        try {
+            transparent = reconversionTransparentColor(info, request.transparentColor);
+        } catch (const Error& e) {
+            throw Error(prefixed(sprite::kErrorConverting, e));
+        }
+        BmpToGfx(request.sheetPath, request.outPath, layout, kind, transparent,
             kind.encoded ? request.maskPath : std::string());
         break;
     }

@@ -30,6 +30,9 @@ constexpr const char* kErrorReadingFile = "Error reading file ";
 constexpr int kMaxColor = 255;
 // "No colour is transparent", as the reconverter passes it.
 constexpr int kNoTransparentColor = 65535;
+// The transparent colour of a reconversion when neither the user nor the
+// information file names one.
+constexpr int kDefaultTransparentColor = 0;
 } // namespace cvt
 
 // What a graphics file holds, read as the given type: the information
@@ -119,12 +122,20 @@ struct SheetToGfxRequest {
     std::string infoPath;
     std::string outPath;
     std::string maskPath;     // empty: none; used by the encoded types
-    int transparentColor = 0; // 256 or more: no colour is transparent
+    // 256 or more: no colour is transparent; nothing: the colour the
+    // information file records (reconversionTransparentColor).
+    std::optional<int> transparentColor;
     OlderInfoQuestion askOlder;
     // The hotspot of a cursor whose information file names none.
     int hotX = 0;
     int hotY = 0;
 };
+
+// The transparent colour of a sprite reconversion: the one the user chose,
+// else the fill colour the information file records, else
+// kDefaultTransparentColor. Throws Error for a recorded value that is not
+// a colour.
+int reconversionTransparentColor(const InfoFile& info, std::optional<int> chosen);
 
 // Converts by the information file's TYPE; returns that type. Throws Error
 // ("Error reading info file …", "Unknown file type.", "Error converting : …"

@@ -177,6 +177,15 @@ struct detail::Synth {
             throw Error(kNoSoundDevice);
     }
 
+    // Gives the sound device back: its driver's thread renders without
+    // pause for as long as it is open, music or none.
+    void closeDevice()
+    {
+        if (driver)
+            delete_fluid_audio_driver(driver);
+        driver = nullptr;
+    }
+
     void release()
     {
         if (driver)
@@ -216,6 +225,12 @@ void MidiPlayer::watch()
 {
     std::unique_lock lock(mMutex);
     while (!mQuit) {
+        // Nothing to watch while no music plays: the thread sleeps until
+        // play or the destructor wakes it.
+        if (mState != State::Playing) {
+            mWake.wait(lock, [this] { return mQuit || mState == State::Playing; });
+            continue;
+        }
         mWake.wait_for(lock, kWatchInterval);
         if (mQuit || mState != State::Playing || !mSynth || !mSynth->player)
             continue;
@@ -228,6 +243,7 @@ void MidiPlayer::watch()
             continue;
         mState = State::Stopped;
         mFresh = false;
+        mSynth->closeDevice();
         const auto finished = mFinished;
         lock.unlock();
         if (finished)
@@ -275,12 +291,14 @@ void MidiPlayer::play()
     if (mState == State::Stopped)
         startPlayerLocked();
     if (!mSynth->player) {
+        mSynth->closeDevice();
         mState = State::Closed;
         throw Error(kSynthFailed);
     }
     fluid_player_play(mSynth->player);
     mFresh = false;
     mState = State::Playing;
+    mWake.notify_all();
 }
 
 void MidiPlayer::pause()
@@ -291,6 +309,7 @@ void MidiPlayer::pause()
     // Stopping FluidSynth's file player keeps its position.
     fluid_player_stop(mSynth->player);
     fluid_synth_all_notes_off(mSynth->synth, -1);
+    mSynth->closeDevice();
     mState = State::Paused;
 }
 
@@ -301,6 +320,7 @@ void MidiPlayer::stop()
         return;
     mState = State::Stopped;
     mFresh = false;
+    mSynth->closeDevice();
     mSynth->load(mMidi);
     mFresh = true;
 }
@@ -325,6 +345,12 @@ void MidiPlayer::close()
     mSynth.reset();
     mMidi.clear();
     mState = State::Closed;
+}
+
+bool MidiPlayer::holdsSoundDevice() const
+{
+    std::lock_guard lock(mMutex);
+    return mSynth && mSynth->driver;
 }
 
 MidiPlayer::State MidiPlayer::state() const

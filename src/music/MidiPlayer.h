@@ -51,7 +51,8 @@ struct SynthOptions {
 //   pause  Playing → Paused
 //   stop   Playing/Paused → Stopped, rewound to the start
 //   rewind back to the start, keeping the state
-//   close  → Closed (the file and the sound device released)
+//   close  → Closed (the file and the synthesizer released)
+// The sound device is open only while the music plays.
 // Calls that do not fit the state do nothing. Every call is thread-safe.
 class MidiPlayer {
 public:
@@ -78,6 +79,10 @@ public:
     void close();
 
     State state() const;
+    // Whether the player holds the sound device open: only while it plays.
+    // Pausing, stopping, the music's end, a failed play and close give it
+    // back.
+    bool holdsSoundDevice() const;
 
     // Called once each time the music plays to its end (the player is then
     // Stopped and rewound). It is called from the player's own thread, not

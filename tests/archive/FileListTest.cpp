@@ -22,6 +22,13 @@ TWarEntry entry(std::int32_t number, std::int64_t offset, std::int64_t stored, s
     return e;
 }
 
+TWarEntry damaged(TWarEntry e)
+{
+    e.dataSize = -1;
+    e.damaged = true;
+    return e;
+}
+
 TEST(FileListRow, ColumnTextsFollowTheHexToggles)
 {
     using Cells = std::array<std::string, 6>;
@@ -45,6 +52,7 @@ TEST(FileListRow, ColumnTextsFollowTheHexToggles)
         {"odd_flag_decimal", entry(1, 20, 8, 4, 5), 0, {"    1:", "        20", "       8", "       4", "  5", ""}},
         {"disabled", entry(2, -1, 0, 0, 0), 18, {"    2:", "  disabled", "       0", "", "", ""}},
         {"headerless", entry(3, 40, 2, 2, 0, "tiny"), 0, {"    3:", "        40", "       2", "", "", "tiny"}},
+        {"damaged_has_no_length", damaged(entry(4, 900, 0, 0, 0)), 0, {"    4:", "       900", " damaged", "", "", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(filelist::formatRow(c.e, c.toggles).cells, c.cells) << c.name;

@@ -75,6 +75,54 @@ TEST_F(WarArchiveTest, AnalysisDerivesSizesAcrossEmptySlots)
     EXPECT_EQ(e[3].flags, 0);
 }
 
+// A rebuild writes a slot without data as an empty entry at the next
+// entry's offset: it has no type, as the slot had none, and nothing read
+// for it comes from its neighbour.
+TEST_F(WarArchiveTest, EntriesHoldingNothingHaveNoTypeAndNoGuess)
+{
+    const Bytes palette(768, 1);
+    const auto archive = openImage(test::buildArchive({test::storedEntry(bytesOf("one")), test::rawEntry({}),
+        test::rawEntry({}), test::storedEntry(palette)}));
+    const auto& e = archive.entries();
+    ASSERT_EQ(e[3].kind, EntryType::Pal) << "the neighbour is a palette";
+    for (const std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(e[i].offset, e[3].offset);
+        EXPECT_TRUE(e[i].isDisabled());
+        EXPECT_EQ(e[i].kind, EntryType::Unknown);
+        EXPECT_EQ(e[i].guessKind, EntryType::Unknown);
+        EXPECT_EQ(e[i].description, "");
+        EXPECT_EQ(e[i].guessDescription, "");
+        EXPECT_EQ(e[i].unpackedSize, 0);
+        EXPECT_EQ(e[i].flags, 0);
+    }
+}
+
+// The file ends inside entry 1; entry 2 lies wholly past the end.
+TEST_F(WarArchiveTest, TruncatedArchiveMarksItsEntriesDamagedAndSaysSo)
+{
+    const Bytes whole = test::buildArchive({test::storedEntry(bytesOf("first")), test::storedEntry(Bytes(40, 7)),
+        test::storedEntry(bytesOf("third"))});
+    const std::uint32_t second = loadU32le(whole.data() + 8 + 4), third = loadU32le(whole.data() + 8 + 8);
+    const Bytes cut(whole.begin(), whole.begin() + second + 10);
+    const auto archive = openImage(cut);
+    const auto& e = archive.entries();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_FALSE(e[0].damaged);
+    EXPECT_EQ(e[0].storedSize, 9);
+    EXPECT_TRUE(e[1].damaged);
+    EXPECT_EQ(e[1].storedSize, 10) << "what the file still holds of it";
+    EXPECT_TRUE(e[2].damaged);
+    EXPECT_EQ(e[2].storedSize, 0);
+    EXPECT_FALSE(e[2].isDisabled());
+    EXPECT_EQ(archive.missingBytes(), third - cut.size());
+    EXPECT_EQ(archive.truncationWarning(),
+        "The archive is " + std::to_string(third - cut.size())
+            + " bytes shorter than its offset table claims; 2 entries are damaged");
+    EXPECT_EQ(errorOf([&] { read(archive, 2, false); }),
+        "Entry #2 has an impossible offset (" + std::to_string(third) + "): it points outside the archive's data");
+    EXPECT_EQ(openImage(whole).truncationWarning(), "");
+}
+
 TEST_F(WarArchiveTest, EmptyArchiveOpensWithNoEntries)
 {
     const auto archive = openImage(test::buildArchive({}));
@@ -136,10 +184,12 @@ TEST_F(WarArchiveTest, BrokenEntriesAreListedAndFailOnlyWhenRead)
     EXPECT_EQ(e[0].unpackedSize, 100);
     EXPECT_EQ(e[3].offset, 0x00100000);
     EXPECT_EQ(e[3].unpackedSize, 0);
-    EXPECT_LT(e[3].storedSize, 0);
+    EXPECT_EQ(e[3].storedSize, 0) << "no size is negative";
     EXPECT_TRUE(e[3].hasImpossibleOffset());
-    EXPECT_EQ(e[2].storedSize, 0x00100000 - e[2].offset) << "sizes are listed as derived";
-    EXPECT_EQ(e[2].dataSize, 16) << "but entry 2 holds what lies up to the next higher offset, entry 4's";
+    EXPECT_TRUE(e[3].damaged);
+    EXPECT_EQ(e[2].dataSize, 16) << "entry 2 holds what lies up to the next higher offset, entry 4's";
+    EXPECT_EQ(e[2].storedSize, 16) << "and is listed so, not up to entry 3's offset past the end";
+    EXPECT_FALSE(e[2].damaged);
 
     EXPECT_EQ(errorOf([&] { read(archive, 0, false); }), "Entry #0 claims 100 bytes but holds only 2");
     EXPECT_EQ(errorOf([&] { read(archive, 1, true); }),
@@ -165,7 +215,8 @@ TEST_F(WarArchiveTest, OffsetsThatGoBackwardsStillReadEachEntry)
     swapped.insert(swapped.end(), image.begin() + b, image.end());
     swapped.insert(swapped.end(), image.begin() + a, image.begin() + b);
     const auto archive = openImage(swapped);
-    EXPECT_LT(archive.entries()[0].storedSize, 0);
+    EXPECT_EQ(archive.entries()[0].storedSize, 9) << "what the entry holds, not the negative distance";
+    EXPECT_FALSE(archive.entries()[0].damaged);
     EXPECT_EQ(read(archive, 0, false), bytesOf("first"));
     EXPECT_EQ(read(archive, 1, false), bytesOf("second"));
 }
@@ -234,6 +285,7 @@ TEST_F(WarArchiveTest, CorruptionSweepNeverCrashes)
         }
         File file = File::open(path, FileMode::Read);
         for (const auto& entry : archive.entries()) {
+            EXPECT_GE(entry.storedSize, 0) << "entry " << entry.number;
             try {
                 readEntry(file, entry, entry.isCompressed());
                 readEntry(file, entry, false);

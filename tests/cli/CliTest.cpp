@@ -4,6 +4,7 @@
 #include "archive/Codec.h"
 #include "archive/HexDump.h"
 #include "archive/KnowledgeBase.h"
+#include "archive/Settings.h"
 #include "base/Text.h"
 #include "cli/Output.h"
 #include "support/TestSupport.h"
@@ -97,6 +98,29 @@ TEST_F(CliTest, ListPrintsTheRowsUnderTheHexToggles)
     EXPECT_EQ(bad.err, "Error: --hex 32 is out of range (0 to 31)\n");
 }
 
+// Cut inside entry 2: entry 3 lies past the end of the file.
+TEST_F(CliTest, TruncatedArchiveIsListedWithoutNegativeSizesAndAWarning)
+{
+    Bytes image = readFile(archive);
+    image.resize(50);
+    const std::string cut = dir.file("cut.war");
+    writeFile(cut, image);
+    const auto offset3 = static_cast<unsigned>(listJson(archive)[3]["offset"]);
+    const std::string warning = format("Warning: The archive is %u bytes shorter than its offset table claims; "
+                                       "2 entries are damaged\n",
+        offset3 - 50);
+    // Every command that opens the archive says so, not only list.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", cut}, {"dump", cut, "0"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, warning) << args[0];
+    }
+    const auto rows = lines(run({"list", cut}).out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].substr(0, 28), "    2:   0000002b  damaged  ");
+    EXPECT_EQ(rows[3], format("    3:   %.8x  damaged   ", offset3));
+}
+
 TEST_F(CliTest, ListAppliesTheKnowledgeBaseAndWarnsOfUnknownCodes)
 {
     const auto kb = dir.file("test.knw");
@@ -118,8 +142,9 @@ TEST_F(CliTest, ListJsonHasEveryFieldAndMinusOneForASlotWithoutData)
     for (const auto& [key, value] : rows[0].items())
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"description", "flags", "kind", "mapTilesEntry", "miniInfoEntry",
-                        "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry", "unpackedSize"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"damaged", "description", "flags", "kind", "mapTilesEntry",
+                        "miniInfoEntry", "number", "offset", "paletteEntry", "storedSize", "tileInfoEntry",
+                        "unpackedSize"}));
     EXPECT_EQ(rows[0]["offset"], 24);
     EXPECT_EQ(rows[0]["storedSize"], 19);
     EXPECT_EQ(rows[1]["offset"], -1);
@@ -312,32 +337,45 @@ TEST_F(CliTest, StatsWritesOneLinePerEntry)
             "001          1 ($       1) $00000000"}));
 }
 
-TEST_F(CliTest, FailuresExitWithOneAndSayWhy)
+// A command that fails exits with 1; a command line that cannot be parsed
+// (an unknown command or option, a missing argument) with 2, as POSIX tools
+// do.
+TEST_F(CliTest, FailuresAndUsageErrorsExitWithTheirStatusAndSayWhy)
 {
     const auto missing = dir.file("missing.war");
+    constexpr int kFailed = 1, kUsage = 2;
     struct Case {
         std::vector<std::string> args;
+        int status;
         std::string err;   // exact, or empty to check only the status
     };
     const Case cases[] = {
-        {{"list", missing}, "Error: Cannot open file \"" + missing + "\" : No such file or directory\n"},
-        {{"dump", archive, "4"}, "Error: entry number 4 is out of range (0 to 3)\n"},
-        {{"dump", archive, "four"}, "Error: 'four' is not a valid entry number\n"},
-        {{"extract", archive, "-o", dir.file("x")}, "Error: Give an entry number N or --all\n"},
-        {{"list"}, ""},
-        {{"frobnicate"}, ""},
-        {{}, ""},
-        {{"extract", archive, "1", "--all", "-o", dir.file("x")}, ""},
-        {{"decompress", dir.file("a"), dir.file("b")}, ""},
+        {{"list", missing}, kFailed, "Error: Cannot open file \"" + missing + "\" : No such file or directory\n"},
+        {{"dump", archive, "4"}, kFailed, "Error: entry number 4 is out of range (0 to 3)\n"},
+        {{"dump", archive, "four"}, kFailed, "Error: 'four' is not a valid entry number\n"},
+        {{"extract", archive, "-o", dir.file("x")}, kUsage, "Error: Give an entry number N or --all\n"},
+        {{"list"}, kUsage, ""},
+        {{"frobnicate"}, kUsage, ""},
+        {{}, kUsage, ""},
+        {{"list", archive, "--no-such-option"}, kUsage, ""},
+        {{"extract", archive, "1", "--all", "-o", dir.file("x")}, kUsage, ""},
+        {{"decompress", dir.file("a"), dir.file("b")}, kUsage,
+            "--size is required\nRun with --help for more information.\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_FALSE(r.err.empty());
         if (!c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
         }
     }
+
+    const auto version = run({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("quarvane-cli ") + kVersionText + "\n");
+    const auto usage = run({"--help"});
+    EXPECT_NE(usage.out.find("Exit status: 0 on success, 1 when a command fails, 2 for"), std::string::npos);
 
     for (const auto* command : {"list", "extract", "replace"}) {
         const auto help = run({command, "--help"});

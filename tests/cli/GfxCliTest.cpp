@@ -1,10 +1,12 @@
 #include "cli/Cli.h"
 #include "CliRun.h"
 
+#include "DemoSprites.h"
 #include "images/Font.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
 #include "images/Sprite.h"
+#include "support/DemoFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,29 @@ TEST_F(GfxCli, to_bmp_and_back_rebuilds_the_file_from_bmp_png_and_a_mask)
         ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
         EXPECT_EQ(readFile(dir.file("out.gfx")), unitFile());
     }
+}
+
+// The sheet's transparent pixels carry the fill colour the information
+// file records; reconverting without options takes it as transparent, so
+// the sprite comes back byte for byte (not with an opaque background).
+TEST_F(GfxCli, sprite_entry_to_bmp_and_back_without_options_is_unchanged)
+{
+    writeFile(dir.file("demo.war"), demoArchiveBytes());
+    const std::string entry = std::to_string(demo::kFootmanEntry);
+    ASSERT_EQ(run({"extract", dir.file("demo.war"), entry, "-o", dir.file("footman.gfx")}).status, 0);
+    const Result made = run({"gfx", "to-bmp", dir.file("footman.gfx"), dir.file("footman.bmp"), "--type", "standard",
+        "--info", dir.file("footman.txt")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Result back = run({"gfx", "from-bmp", dir.file("footman.bmp"), dir.file("footman.txt"), dir.file("out.gfx")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(readFile(dir.file("out.gfx")), readFile(dir.file("footman.gfx")));
+
+    // An explicit colour still wins over the recorded one.
+    ASSERT_EQ(run({"gfx", "from-bmp", dir.file("footman.bmp"), dir.file("footman.txt"), dir.file("opaque.gfx"),
+                  "--transparent", "0"})
+                  .status,
+        0);
+    EXPECT_GT(readFile(dir.file("opaque.gfx")).size(), readFile(dir.file("footman.gfx")).size());
 }
 
 TEST_F(GfxCli, player_option_draws_the_ramp_in_that_players_colours)

@@ -197,7 +197,7 @@ TEST_F(ImagesCliTest, ExtractAsEachKindAndItsRefusals)
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
-    EXPECT_EQ(run({"extract", archive, "--convert", "-o", dir.file("x")}).status, 1) << "--convert needs --all";
+    EXPECT_EQ(run({"extract", archive, "--convert", "-o", dir.file("x")}).status, 2) << "--convert needs --all";
 }
 
 TEST_F(ImagesCliTest, ExtractAllConvertsWhatItCanAndCountsEachKind)

@@ -54,7 +54,7 @@ TEST_F(TilesetCliTest, ToBmpAndBack)
     EXPECT_EQ(packed.minitiles.size(), 16384u + 24u * 64u);
     for (const CodeEntry& e : codeTable(tiles))
         ASSERT_EQ(composeMegatile(packed, *megatileOfCode(packed, e.code)), composeMegatile(tiles, e.megatile));
-    EXPECT_EQ(runCli({"tileset", "from-bmp", picture, layout, "-o", dir.file("p2"), "--keep-unused"}).status, 1)
+    EXPECT_EQ(runCli({"tileset", "from-bmp", picture, layout, "-o", dir.file("p2"), "--keep-unused"}).status, 2)
         << "--keep-unused needs --pack";
 
     // Without --layout the picture is written with a warning; --no-space
@@ -132,7 +132,7 @@ TEST_F(TilesetCliTest, BadArguments)
         EXPECT_EQ(r.err, c.err) << c.name;
     }
     // --era and --entries exclude each other, and one of them is needed.
-    EXPECT_EQ(runCli({"tileset", "to-bmp", war, "--era", "0", "--entries", "2,3,4,5", "-o", o}).status, 1);
+    EXPECT_EQ(runCli({"tileset", "to-bmp", war, "--era", "0", "--entries", "2,3,4,5", "-o", o}).status, 2);
     EXPECT_EQ(runCli({"tileset", "pack", war, "-o", dir.file("p")}).err, "Error: Give the tileset with --era or --entries\n");
     EXPECT_FALSE(std::filesystem::exists(o));
 }

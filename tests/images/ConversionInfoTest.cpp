@@ -144,6 +144,19 @@ TEST(InfoFileRead, image_lines_are_found_by_their_whole_number)
         "Entry for image #3 in info file has an invalid value.");
 }
 
+TEST(InfoFileRead, transparent_fill_is_recorded_and_read_back)
+{
+    ConversionInfo ci;
+    ci.numIcons = 0;
+    EXPECT_EQ(recordedTransparentColor(InfoFile(writeConversionInfo(ci))), std::nullopt) << "a file of the older kind";
+    ci.transparentFill = 255;
+    const std::string text = writeConversionInfo(ci);
+    EXPECT_NE(text.find("ADJUST=1\r\nTRANSCOL=255\r\n"), std::string::npos) << text;
+    EXPECT_EQ(recordedTransparentColor(InfoFile(text)), 255);
+    EXPECT_EQ(errorOf([] { recordedTransparentColor(InfoFile("TRANSCOL=256\n")); }),
+        "Entry \"TRANSCOL\" in info file has an invalid value.");
+}
+
 TEST(SpriteLayoutRead, round_trips_what_was_written)
 {
     ConversionInfo ci;

@@ -172,27 +172,35 @@ TEST(MidiPlayer, ButtonsWalkThroughTheStates)
     EXPECT_EQ(player.state(), State::Stopped);
     player.pause();
     EXPECT_EQ(player.state(), State::Stopped);
+    EXPECT_FALSE(player.holdsSoundDevice());
     player.play();
     EXPECT_EQ(player.state(), State::Playing);
+    EXPECT_TRUE(player.holdsSoundDevice());
+    // The device is held only while music plays: its driver's thread
+    // renders without pause for as long as it is open.
     player.pause();
     EXPECT_EQ(player.state(), State::Paused);
+    EXPECT_FALSE(player.holdsSoundDevice());
     player.play();
     EXPECT_EQ(player.state(), State::Playing);
     player.rewind();
     EXPECT_EQ(player.state(), State::Playing);
     player.stop();
     EXPECT_EQ(player.state(), State::Stopped);
+    EXPECT_FALSE(player.holdsSoundDevice());
     EXPECT_EQ(finished.calls(), 0);
 
     // Played to its end, the player calls back once and is stopped again.
     player.play();
     ASSERT_TRUE(finished.waitForCall(std::chrono::seconds(10)));
     EXPECT_EQ(player.state(), State::Stopped);
+    EXPECT_FALSE(player.holdsSoundDevice());
     EXPECT_EQ(finished.calls(), 1);
     player.play();
     EXPECT_EQ(player.state(), State::Playing);
     player.close();
     EXPECT_EQ(player.state(), State::Closed);
+    EXPECT_FALSE(player.holdsSoundDevice());
 }
 
 TEST(MidiPlayer, WithoutASoundDeviceItSaysSoAndStaysStopped)

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private slots:
     void templateSavedAndOpenedAgain();
     void buildWritesADataFile();
     void patchDialogRefusesABadEntryNumber();
+    void patchDialogLabelsTheirFields();
     void invalidTemplateLineIsShown();
     void unsavedChangesQuestion();
     void toolOpensOneBuilder();
@@ -134,6 +136,7 @@ void CampaignWindowsTest::buildWritesADataFile()
     rig.form->BtBuild->trigger();
     QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Campaign Data File successfully created.")});
     QCOMPARE(rig.services.callsOf(Call::SaveFile).at(0).file.filter, QString::fromLatin1(TWCMBuilderForm::kDataFilter));
+    QCOMPARE(rig.services.callsOf(Call::SaveFile).at(0).file.title, QStringLiteral("Save campaign data file as"));
 
     WarArchive archive;
     archive.open(out.toStdString());
@@ -176,6 +179,22 @@ void CampaignWindowsTest::patchDialogRefusesABadEntryNumber()
     }
     QCOMPARE(rig.form->ListPatches->topLevelItemCount(), 0);
     QVERIFY(!rig.form->modified());
+}
+
+// Every label of the patch dialog has its field as buddy, so its "&" marks
+// a shortcut instead of showing.
+void CampaignWindowsTest::patchDialogLabelsTheirFields()
+{
+    ScriptedServices services;
+    TWCMEditForm form(services);
+    QStringList unbound;
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        if (label->text().contains(QLatin1Char('&')) && !label->buddy())
+            unbound << label->text();
+    QCOMPARE(unbound, QStringList{});
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("&File"))
+            QCOMPARE(label->buddy(), static_cast<QWidget*>(form.EdFile));
 }
 
 void CampaignWindowsTest::invalidTemplateLineIsShown()

@@ -219,7 +219,7 @@ void DialogsTest::paths_call_preview_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("preview");
-    const QString notUsed = QStringLiteral("SmackPlay will not be used - anims cannot been played");
+    const QString notUsed = QStringLiteral("SmackPlay will not be used - animations cannot be played");
     QTest::newRow("no_program") << "" << "" << notUsed;
     QTest::newRow("options_without_program") << "" << "/fast" << notUsed;
     QTest::newRow("program_only") << "/opt/smk/smackply" << ""

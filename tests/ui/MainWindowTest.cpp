@@ -524,7 +524,7 @@ void MainWindowTest::importReplacesThroughTheSaveLoop()
 
     QCOMPARE(caption, QStringLiteral("Replace file #2 ($2)"));
     const Call save = rig.services.callsOf(Call::SaveFile).at(0);
-    QCOMPARE(save.file.title, QStringLiteral("Import succesful. Save resulting archive as ..."));
+    QCOMPARE(save.file.title, QStringLiteral("Import successful. Save resulting archive as ..."));
     QCOMPARE(save.file.preset, path);
     QCOMPARE(entryContent(target, 2), qt::bytesOf("NEW CONTENT"));
     QCOMPARE(entryContent(target, 3), Bytes(768, 0));
@@ -688,7 +688,7 @@ void MainWindowTest::insertAndDeleteWarnThatNumbersShift()
     QCOMPARE(question.text, QStringLiteral("Really delete selected file ?"));
     QCOMPARE(question.detail, TImportForm::deleteWarning(3, 5));
     QCOMPARE(rig.services.callsOf(Call::SaveFile).at(0).file.title,
-        QStringLiteral("Deletion succesful. Save resulting archive as ..."));
+        QStringLiteral("Deletion successful. Save resulting archive as ..."));
     QCOMPARE(form.archive().entries().size(), std::size_t{4});
     QCOMPARE(entryContent(path, 3), Bytes(768, 0));
     QCOMPARE(form.statusText(), QStringLiteral("Archive saved as %1").arg(path));

@@ -5,8 +5,11 @@
 #include "support/UiTestMain.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +53,47 @@ private slots:
         QCOMPARE(dialogStart(QStringLiteral("C:\\WAR2\\DATA\\MAINDAT.WAR")), home + QStringLiteral("/MAINDAT.WAR"));
         QCOMPARE(dialogStart(QStringLiteral("/no/such/folder/x.war")), home + QStringLiteral("/x.war"));
         QCOMPARE(dialogStart(QStringLiteral("12.pal")), home + QStringLiteral("/12.pal"));
+    }
+
+    // Without a sound device a WAVE sound is not played, and playWave says
+    // so (its caller then shows why), rather than playing into nothing.
+    void waveWithoutASoundDeviceIsNotPlayed()
+    {
+        if (!QMediaDevices::audioOutputs().isEmpty())
+            QSKIP("this computer has a sound device");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A quarter of a second of 8-bit mono silence at 8000 Hz.
+        constexpr int kSamples = 2000;
+        QByteArray wave;
+        auto u32 = [&](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                wave.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        auto u16 = [&](quint16 v) {
+            wave.append(static_cast<char>(v & 0xFF));
+            wave.append(static_cast<char>(v >> 8));
+        };
+        wave.append("RIFF");
+        u32(36 + kSamples);
+        wave.append("WAVEfmt ");
+        u32(16);
+        u16(1);      // PCM
+        u16(1);      // mono
+        u32(8000);   // samples a second
+        u32(8000);   // bytes a second
+        u16(1);      // block
+        u16(8);      // bits
+        wave.append("data");
+        u32(kSamples);
+        wave.append(QByteArray(kSamples, static_cast<char>(0x80)));
+        const QString path = dir.filePath(QStringLiteral("quiet.wav"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(wave);
+        file.close();
+        DesktopServices services;
+        QVERIFY(!services.playWave(path));
     }
 
     // The save dialog opens at the preset file and adds the default suffix

@@ -5,8 +5,10 @@
 #include "ui/common/WaitCursor.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSoundEffect>
@@ -105,6 +107,10 @@ int DesktopServices::exec(QDialog& dialog)
 
 bool DesktopServices::playWave(const QString& path)
 {
+    // Without a sound device a sound effect reports that it plays, and
+    // only the log says otherwise.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return false;
     // The sound is loaded before this returns, with the wait cursor, so the
     // working file it came from may be reused at once.
     mSound = std::make_unique<QSoundEffect>();

@@ -125,7 +125,7 @@ void TPathsForm::store(Settings& settings) const
 void TPathsForm::updateSmkCall()
 {
     if (EdSmk->text().isEmpty())
-        LbSmkCall->setText(QStringLiteral("SmackPlay will not be used - anims cannot been played"));
+        LbSmkCall->setText(QStringLiteral("SmackPlay will not be used - animations cannot be played"));
     else
         LbSmkCall->setText(QStringLiteral("SmackPlay will be called like:") + QLatin1Char('\n') + EdSmk->text()
             + QStringLiteral(" <filename> ") + EdSmkOpts->text());

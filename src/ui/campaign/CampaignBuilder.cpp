@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -80,7 +81,11 @@ TWCMEditForm::TWCMEditForm(UiServices& services, QWidget* parent) : QDialog(pare
     auto* file = new QHBoxLayout;
     file->addWidget(EdFile, 1);
     file->addWidget(BtBrowse);
-    form->addRow(QStringLiteral("&File"), file);
+    // A label beside a layout gets no buddy of its own, and without one
+    // its "&" would show.
+    auto* fileLabel = new QLabel(QStringLiteral("&File"), this);
+    fileLabel->setBuddy(EdFile);
+    form->addRow(fileLabel, file);
     auto* actions = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{RbBefore, RbReplace, RbAfter, CbCompress})
         actions->addWidget(w);
@@ -400,7 +405,7 @@ void TWCMBuilderForm::buildClicked()
     if (mCampaign.patches.empty())
         return;
     FileRequest request;
-    request.title = QStringLiteral("Save campaign template as");
+    request.title = QStringLiteral("Save campaign data file as");
     request.filter = QString::fromLatin1(kDataFilter);
     request.defaultSuffix = QStringLiteral("wcd");
     request.confirmOverwrite = true;
