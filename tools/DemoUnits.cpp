@@ -1,11 +1,13 @@
 #include "DemoUnits.h"
 
 #include "DemoCanvas.h"
+#include "DemoRoster.h"
 #include "DemoSprites.h"
 #include "DemoTilesets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace quarvane::demo {
 
@@ -27,7 +29,7 @@ constexpr int kWasteland = 2;
 constexpr int kSwamp = 3;
 
 
-const std::vector<DemoUnit> kUnits = {
+const std::vector<DemoUnit> kFirstUnits = {
     {kFootman, 1, 1, {45, 45, 45, 45}, 483},
     {kGrunt, 1, 1, {46, 46, 46, 46}, 485},
     {kPeasant, 1, 1, {47, 47, 47, 47}, 486},
@@ -44,6 +46,26 @@ const std::vector<DemoUnit> kUnits = {
     {kGoldMine, 3, 3, {119, 119, 119, 119}, 497},
     {kOilPatch, 3, 3, {118, 118, 118, 118}, 498},
 };
+
+// The alpha layouts of the roster's sprites follow the first units' ones.
+constexpr int kFirstRosterAlphaEntry = 499;
+
+// The first units, then the roster; a roster type whose summer sprite is a
+// first unit's shares its alpha layout, others get the next free number.
+const std::vector<DemoUnit> kUnits = [] {
+    std::vector<DemoUnit> units = kFirstUnits;
+    std::map<int, int> alphaOf;
+    for (const DemoUnit& u : kFirstUnits)
+        alphaOf.emplace(u.entries[kSummer], u.alphaEntry);
+    int next = kFirstRosterAlphaEntry;
+    for (const RosterType& r : rosterTypes()) {
+        auto [it, added] = alphaOf.emplace(r.entries[kSummer], next);
+        if (added)
+            ++next;
+        units.push_back({r.type, r.side, r.side, r.entries, it->second});
+    }
+    return units;
+}();
 
 const DemoUnit* findUnit(int type)
 {
@@ -554,12 +576,19 @@ std::vector<DemoSprite> demoUnitSprites()
         {119, summer, kStandard, kMidBuilding, kMidBuilding, {goldMine()}},
         {118, summer, kStandard, kMidBuilding, kMidBuilding, {oilPatch()}},
     };
+    for (RosterSprite& r : rosterSprites())
+        out.push_back({r.entry, kEraPaletteEntries[static_cast<std::size_t>(r.era)], kStandard, r.cell, r.cell,
+            {std::move(r.frame)}});
     // The alpha layouts: the same frames as each type's standard file
-    // (the summer one for the critter).
+    // (the summer one for the critter), one file for the types that share
+    // a look.
     const std::size_t standardCount = out.size();
+    std::vector<int> alphaDone;
     for (const DemoUnit& u : kUnits) {
-        if (u.type == kFootman)
-            continue;   // its alpha file comes with the demo sprites
+        if (u.type == kFootman || std::find(alphaDone.begin(), alphaDone.end(), u.alphaEntry) != alphaDone.end()
+            || u.alphaEntry == kAlphaFootmanEntry)
+            continue;   // the footman's alpha file comes with the demo sprites
+        alphaDone.push_back(u.alphaEntry);
         if (u.type == kPeasant) {
             out.push_back({u.alphaEntry, summer, kAlpha, kUnitCell, kUnitCell, peasantFrames()});
             continue;

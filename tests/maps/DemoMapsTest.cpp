@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -262,6 +263,95 @@ TEST_F(DemoContent, every_map_draws_with_its_units_in_their_players_colours)
                 << "player " << owner;
         }
     }
+}
+
+// The types a map can place: 0–104 without the slots the game leaves unused.
+std::vector<int> placeableTypes()
+{
+    std::vector<int> types;
+    for (int t = 0; t <= 104; ++t)
+        if (t != 34 && t != 36 && t != 37 && t != 48 && t != 54)
+            types.push_back(t);
+    return types;
+}
+
+// A map of every placeable type, each on its own spot for a different
+// player, with the unit data either its own (on each era) or the defaults.
+std::vector<std::uint8_t> everyTypeMap(int era, bool ownUnitData)
+{
+    const auto types = placeableTypes();
+    std::vector<std::uint8_t> units;
+    int i = 0;
+    for (const int t : types) {
+        const int x = (i % 10) * 5, y = (i / 10) * 5;
+        for (const int v : {x, y})
+            units.insert(units.end(), {static_cast<std::uint8_t>(v), 0});
+        units.insert(units.end(), {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i % 8), 1, 0});
+        ++i;
+    }
+    const auto chunk = [](const char* id, const std::vector<std::uint8_t>& data) {
+        std::vector<std::uint8_t> out(id, id + 4);
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    std::vector<std::uint8_t> pud;
+    for (const auto& c : {chunk("DIM ", {64, 0, 64, 0}), chunk("ERA ", {static_cast<std::uint8_t>(era), 0}),
+             chunk("MTXM", std::vector<std::uint8_t>(64 * 64 * 2, 0)),
+             chunk("UDTA", ownUnitData ? demo::unitDataChunk(era) : std::vector<std::uint8_t>{}), chunk("UNIT", units)})
+        pud.insert(pud.end(), c.begin(), c.end());
+    return pud;
+}
+
+// Every type a map can place has a sprite of its own in the demo archive on
+// every era and with the default unit data, of the unit's size (a building
+// fills its footprint), with its owner's colours where it has an owner.
+TEST_F(DemoContent, every_placeable_unit_type_draws_from_a_sprite_of_its_own)
+{
+    for (const bool own : {true, false})
+        for (int era = 0; era < 4; ++era) {
+            SCOPED_TRACE(testing::Message() << "era " << era << (own ? ", own unit data" : ", default unit data"));
+            UnitDataChoice choice;
+            const PreparedPud view = preparePudView(everyTypeMap(era, own), *archive, choice);
+            EXPECT_EQ(markerNotice(view.units), "");
+            for (const int t : placeableTypes()) {
+                const UnitPicture* picture = view.units.find(t);
+                ASSERT_NE(picture, nullptr) << "type " << t;
+                EXPECT_FALSE(picture->marker) << "type " << t;
+                const auto [w, h] = demo::unitFootprint(t);
+                EXPECT_EQ(view.map.sizeOf(t).width, w) << "type " << t;
+                if (t >= pud::kFirstBuildingType && w > 1) {
+                    EXPECT_GE(picture->width, w * 32 * 3 / 4) << "type " << t;
+                    EXPECT_LE(picture->width, w * 32) << "type " << t;
+                }
+            }
+        }
+}
+
+// Every third-party map draws every one of its units from the demo
+// archive's own sprites: none is left a marker.
+TEST_F(DemoContent, every_shared_map_draws_every_unit_from_the_demo_sprites)
+{
+    const auto data = test::sharedDataDir();
+    if (!data || !std::filesystem::is_directory(*data / "pud"))
+        GTEST_SKIP() << "the folder of third-party PUD maps is absent";
+    int maps = 0;
+    for (const auto& e : std::filesystem::directory_iterator(*data / "pud")) {
+        if (e.path().extension() != ".pud")
+            continue;
+        SCOPED_TRACE(e.path().filename().string());
+        ++maps;
+        UnitDataChoice choice;
+        const PreparedPud view = preparePudView(readPudFile(e.path().string()), *archive, choice);
+        EXPECT_EQ(markerNotice(view.units), "");
+        for (const PudUnit& u : view.map.units) {
+            if (u.type < pud::kGraphicTypes) {
+                ASSERT_NE(view.units.find(u.type), nullptr) << "type " << int{u.type};
+            }
+        }
+    }
+    EXPECT_GT(maps, 0);
 }
 
 } // namespace
