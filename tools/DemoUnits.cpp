@@ -579,6 +579,23 @@ std::vector<DemoSprite> demoUnitSprites()
     for (RosterSprite& r : rosterSprites())
         out.push_back({r.entry, kEraPaletteEntries[static_cast<std::size_t>(r.era)], kStandard, r.cell, r.cell,
             {std::move(r.frame)}});
+    // The first units' winter and wasteland entries of the game's archive,
+    // which maps with their own unit data name: the summer pictures again.
+    constexpr std::pair<int, int> kEraCopies[] = {{134, 92}, {173, 92}, {135, 93}, {174, 93}, {142, 100},
+        {143, 101}, {156, 114}, {177, 114}, {157, 115}, {178, 115}, {162, 119}, {179, 119}, {180, 118}};
+    for (const auto& [entry, from] : kEraCopies) {
+        if (from == kFarmEntry) {
+            out.push_back({entry, summer, kStandard, kFarmCell, kFarmCell, farmFrames()});
+            continue;
+        }
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].entry == from) {
+                DemoSprite copy = out[i];
+                copy.entry = entry;
+                out.push_back(std::move(copy));
+                break;
+            }
+    }
     // The alpha layouts: the same frames as each type's standard file
     // (the summer one for the critter), one file for the types that share
     // a look.
