@@ -34,6 +34,7 @@ void EntryListModel::setHexToggles(unsigned toggles)
 {
     mHexToggles = toggles;
     refresh();
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void EntryListModel::refresh()
@@ -81,8 +82,12 @@ QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= filelist::kColumnCount)
         return {};
     const auto& column = filelist::kColumns[static_cast<std::size_t>(section)];
+    // A number column says which base it shows.
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(column.caption);
+        return column.clickable
+            ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(column.caption),
+                  (mHexToggles >> section) & 1u ? QStringLiteral("hex") : QStringLiteral("dec"))
+            : QString::fromLatin1(column.caption);
     if (role == Qt::ToolTipRole && column.clickable) {
         const bool hex = (mHexToggles >> section) & 1u;
         return hex ? QStringLiteral("Shown in hexadecimal; click for decimal")
