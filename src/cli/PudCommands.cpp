@@ -194,6 +194,8 @@ int render(Session& s)
     options.units = !s.args.pud.noUnits;
     options.notify = [&](const std::string& notice) { s.err << "Note: " << notice << '\n'; };
     const PreparedPud view = preparePudView(bytes, source, choice, options);
+    if (const std::string markers = markerNotice(view.units); !markers.empty())
+        s.err << "Note: " << markers << '\n';
     writePicture(view, options.units, s.args.output);
     s.out << format("Rendered %s to %s\n", previewTitle(-1, view.map).c_str(), inQuotes(s.args.output).c_str());
     if (!s.args.pud.minimap.empty()) {

@@ -67,6 +67,32 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
     }
 }
 
+// The digits 0–9 in a 3 × 5 pixel font, a row of three bits per line.
+constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits = {{
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+}};
+constexpr int kDigitWidth = 3;
+constexpr int kDigitHeight = 5;
+constexpr int kMaxDigitScale = 4;
+
+// Writes number into picture at (x, y) in colour, each font pixel a
+// scale × scale square.
+void drawNumber(IndexedImage& picture, int number, int x, int y, int scale, std::uint8_t colour)
+{
+    const std::string digits = std::to_string(number);
+    for (const char d : digits) {
+        const auto& glyph = kDigits[static_cast<std::size_t>(d - '0')];
+        for (int gy = 0; gy < kDigitHeight; ++gy)
+            for (int gx = 0; gx < kDigitWidth; ++gx)
+                if (glyph[static_cast<std::size_t>(gy)] & (4 >> gx))
+                    for (int sy = 0; sy < scale; ++sy)
+                        for (int sx = 0; sx < scale; ++sx)
+                            picture.at(x + gx * scale + sx, y + gy * scale + sy) = colour;
+        x += (kDigitWidth + 1) * scale;
+    }
+}
+
 // Copies the unit's frame (its owner's colours; neutral units show the
 // first player's) into target, whose top-left pixel is map pixel (x, y).
 void drawUnit(const PudUnit& unit, const UnitPicture& picture, IndexedImage& target, int x, int y)
@@ -163,6 +189,52 @@ int UnitGfxCache::builtCount() const
     return static_cast<int>(std::count_if(mPictures.begin(), mPictures.end(), [](const auto& p) { return p.has_value(); }));
 }
 
+UnitPicture unitMarker(int type, UnitSize size)
+{
+    const int width = std::max(1, static_cast<int>(size.width)) * pudview::kTileSide - 2;
+    const int height = std::max(1, static_cast<int>(size.height)) * pudview::kTileSide - 2;
+    UnitPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.dx = 1;   // a pixel of the ground between neighbouring markers
+    picture.dy = 1;
+    picture.marker = true;
+    picture.variants = IndexedImage(width * pal::kPlayers, height);
+    picture.opaque.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1);
+    const int digits = static_cast<int>(std::to_string(type).size());
+    const int scale = std::clamp(std::min((width - 4) / ((kDigitWidth + 1) * digits), (height - 4) / kDigitHeight), 1,
+        kMaxDigitScale);
+    const int textWidth = ((kDigitWidth + 1) * digits - 1) * scale;
+    for (int p = 0; p < pal::kPlayers; ++p) {
+        // The player's ramp runs from light to deep: a deep rim, a darker
+        // face, a light inner line and light digits.
+        const int ramp = pal::kPlayerRampBase[static_cast<std::size_t>(p)];
+        IndexedImage face(width, height, static_cast<std::uint8_t>(ramp + 3));
+        for (int y = 1; y < height - 1; ++y)
+            for (int x = 1; x < width - 1; ++x)
+                face.at(x, y) = static_cast<std::uint8_t>(x == 1 || y == 1 || x == width - 2 || y == height - 2
+                        ? ramp : ramp + 2);
+        drawNumber(face, type, (width - textWidth) / 2, (height - kDigitHeight * scale) / 2, scale,
+            static_cast<std::uint8_t>(ramp));
+        for (int y = 0; y < height; ++y)
+            std::copy(face.row(y), face.row(y) + width, picture.variants.row(y) + p * width);
+    }
+    return picture;
+}
+
+std::string markerNotice(const UnitGfxCache& units)
+{
+    if (units.marked().empty())
+        return {};
+    std::string list;
+    for (const MarkedType& m : units.marked()) {
+        if (!list.empty())
+            list += ", ";
+        list += format(pudview::kMarkedType, unitTypeName(m.type).c_str(), m.type);
+    }
+    return format(pudview::kMarkerNotice, list.c_str());
+}
+
 UnitGfxCache buildUnitGfx(const PudMap& map, const WarArchive& source, File& archive, bool alpha, StatusSink& status)
 {
     UnitGfxCache cache;
@@ -173,9 +245,16 @@ UnitGfxCache buildUnitGfx(const PudMap& map, const WarArchive& source, File& arc
         // Types from 127 have no graphics reference; they are not drawn.
         if (type < pud::kGraphicTypes && !cache.find(type)) {
             const std::uint16_t reference = map.unitGfxRefs[static_cast<std::size_t>(type)];
-            if (reference == pud::kNoReference)
-                throw Error(format(pudview::kMissingReference, type));
-            cache.set(type, buildUnitPicture(type, reference, map, source, archive, alpha));
+            // A type the archive cannot draw stands as a marker; the map
+            // is still shown whole.
+            try {
+                if (reference == pud::kNoReference)
+                    throw Error(format(pudview::kMissingReference, type));
+                cache.set(type, buildUnitPicture(type, reference, map, source, archive, alpha));
+            } catch (const Error& e) {
+                cache.mark({type, e.what()});
+                cache.set(type, unitMarker(type, map.sizeOf(type)));
+            }
         }
         status.setProgress(static_cast<int>((u + 1) * kProgressFull / count));
         status.breathe();

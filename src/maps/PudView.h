@@ -49,6 +49,9 @@ constexpr const char* kMissingSprite =
     "The unit graphics of %s (type %d) are entry #%d, which the archive does not hold.";
 constexpr const char* kBadSprite = "The unit graphics of %s (type %d) in entry #%d: %s";
 constexpr const char* kNoFrames = "the file has no frames";
+// Said once for a map whose units of some types are drawn as markers.
+constexpr const char* kMarkerNotice = "Drawn as markers, their graphics missing or unreadable in the archive: %s";
+constexpr const char* kMarkedType = "%s (type %d)";
 constexpr const char* kTileNotFound = "Internal error: Map-Tile $%.8x requested but not found.";
 constexpr const char* kTooLarge = "The map is too large to draw (%d x %d tiles; at most %d a side).";
 constexpr const char* kErrorShowing = "Error showing PUD : ";
@@ -105,7 +108,8 @@ private:
     std::vector<std::uint8_t> mPixels;    // 1024 bytes per tile
 };
 
-// A unit type's first frame, in all eight players' colours.
+// A unit type's first frame, in all eight players' colours, or the
+// marker that stands in for it.
 struct UnitPicture {
     int width = 0;
     int height = 0;
@@ -114,6 +118,13 @@ struct UnitPicture {
     int spriteEntry = 0;
     IndexedImage variants;              // 8 × width wide: player p's version from column p × width
     std::vector<std::uint8_t> opaque;   // width × height, 1 where the frame is drawn
+    bool marker = false;                // drawn as a marker: spriteEntry is meaningless
+};
+
+// A unit type drawn as a marker, and why its graphics could not be used.
+struct MarkedType {
+    int type = 0;
+    std::string reason;
 };
 
 // The pictures of the unit types that occur on a map (types 0..126).
@@ -126,18 +137,32 @@ public:
     }
     void set(int type, UnitPicture picture) { mPictures.at(static_cast<std::size_t>(type)) = std::move(picture); }
     int builtCount() const;
+    // The types drawn as markers, in the order they were met.
+    const std::vector<MarkedType>& marked() const { return mMarked; }
+    void mark(MarkedType marked) { mMarked.push_back(std::move(marked)); }
 
 private:
     std::array<std::optional<UnitPicture>, pud::kGraphicTypes> mPictures;
+    std::vector<MarkedType> mMarked;
 };
+
+// The marker of a unit type without usable graphics: a box of the unit's
+// size (width × height tiles, at least one) in each player's colours with
+// the type's number in it.
+UnitPicture unitMarker(int type, UnitSize size);
+
+// The one line that names the types drawn as markers (pudview::kMarkerNotice),
+// or "" when every type has its picture.
+std::string markerNotice(const UnitGfxCache& units);
 
 // Builds the picture of every unit type that occurs on map (in UNIT order,
 // once per type; types 127 and above are left out) from the sprite entries
 // of archive (an open handle of source's file). alpha reads the sprites in
 // the alpha layout. status shows the progress once per unit and may cancel
-// (Cancelled). Throws Error: pudview::kMissingReference for a type without
-// a reference, pudview::kMissingSprite for an entry the archive lacks,
-// pudview::kBadSprite for a sprite that does not decode.
+// (Cancelled). A type without usable graphics is drawn as its marker and
+// listed in marked() with the reason: pudview::kMissingReference for a type
+// without a reference, pudview::kMissingSprite for an entry the archive
+// lacks, pudview::kBadSprite for a sprite that does not decode.
 UnitGfxCache buildUnitGfx(const PudMap& map, const WarArchive& source, File& archive, bool alpha,
     StatusSink& status = silentStatus());
 

@@ -120,6 +120,23 @@ TEST_F(PudCliTest, renderWritesTheMapAndItsMinimap)
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.bmp")));
 }
 
+// A unit type whose sprite the archive lacks does not stop the drawing:
+// its units are markers, and stderr names the type once.
+TEST_F(PudCliTest, renderDrawsUnitsWithoutGraphicsAsMarkersAndSaysSoOnce)
+{
+    Bytes udta = unitData();
+    putWord(udta, 222 + 2 * 94, 164);   // Human Start in an entry the archive does not hold
+    writeFile(map, mapBuilder(8, 8, {{1, 1, 94, 0, 0}, {5, 5, 94, 1, 0}, {3, 4, 0, 1, 0}}).remove("UDTA")
+                       .add("UDTA", udta).build());
+    const auto r = runCli({"pud", "render", map, "--archive", archive, "-o", dir.file("map.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Note: Drawn as markers, their graphics missing or unreadable in the archive: "
+                     "Human Start (type 94)\n");
+    const PngPicture picture = readPng(dir.file("map.png"));
+    EXPECT_EQ(picture.image.at(5 * 32 + 1, 5 * 32 + 1), pal::kPlayerRampBase[1] + 3);
+    EXPECT_EQ(picture.image.at(3 * 32 + 13 + 2, 4 * 32 + 14), pal::kPlayerRampBase[1]);
+}
+
 TEST_F(PudCliTest, extractAllConvertDrawsMapEntriesBesideTheirRawFiles)
 {
     // The fixture archive with the map added as its last entry.

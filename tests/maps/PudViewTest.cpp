@@ -136,32 +136,85 @@ TEST_F(PudView, emptyUnitDataTakesTheDefaultDataAndTheAlphaSprites)
     EXPECT_EQ(footman->height, 4);
 }
 
-TEST_F(PudView, unitGraphicsFaultsGetClearMessages)
+// A type the archive cannot draw stands as a marker of the unit's size in
+// its owner's colours; the map is drawn whole and the reason kept.
+TEST_F(PudView, unitsWithoutUsableGraphicsAreDrawnAsMarkers)
 {
     struct Case {
         const char* name;
         Bytes pud;
-        std::string message;
+        int type;
+        std::string reason;
     };
-    test::PudBuilder noReference = test::mapBuilder(2, 2, {{0, 0, 5, 0, 0}});
+    test::PudBuilder noReference = test::mapBuilder(2, 2, {{0, 0, 5, 1, 0}});
     noReference.remove("UDTA").add("UDTA", {});   // the default data name 0 for type 5: none
     Bytes udta = test::unitData();
     test::putWord(udta, 222, 300);
-    test::PudBuilder missing = test::mapBuilder(2, 2, {{0, 0, 0, 0, 0}});
+    test::PudBuilder missing = test::mapBuilder(2, 2, {{0, 0, 0, 1, 0}});
     missing.remove("UDTA").add("UDTA", udta);
     test::putWord(udta, 222, 2);   // the palette entry: no sprite
-    test::PudBuilder notSprite = test::mapBuilder(2, 2, {{0, 0, 0, 0, 0}});
+    test::PudBuilder notSprite = test::mapBuilder(2, 2, {{0, 0, 0, 1, 0}});
     notSprite.remove("UDTA").add("UDTA", udta);
     const Case cases[] = {
-        {"no_reference", noReference.build(), "PUD file misses reference for unit gfx (5)"},
-        {"entry_without_data", missing.build(),
+        {"no_reference", noReference.build(), 5, "PUD file misses reference for unit gfx (5)"},
+        {"entry_without_data", missing.build(), 0,
             "The unit graphics of Footman (type 0) are entry #300, which the archive does not hold."},
-        {"entry_not_a_sprite", notSprite.build(), "The unit graphics of Footman (type 0) in entry #2: "},
+        {"entry_not_a_sprite", notSprite.build(), 0, "The unit graphics of Footman (type 0) in entry #2: "},
     };
     for (const Case& c : cases) {
-        const std::string message = test::errorOf([&] { prepare(c.pud); });
-        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.name << ": " << message;
+        PreparedPud view;
+        ASSERT_NO_THROW(view = prepare(c.pud)) << c.name;
+        ASSERT_EQ(view.units.marked().size(), 1u) << c.name;
+        EXPECT_EQ(view.units.marked()[0].type, c.type) << c.name;
+        const std::string& reason = view.units.marked()[0].reason;
+        EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.name << ": " << reason;
+        const UnitPicture* marker = view.units.find(c.type);
+        ASSERT_NE(marker, nullptr) << c.name;
+        EXPECT_TRUE(marker->marker) << c.name;
+        // The blue owner's ramp fills the unit's tile, one pixel in.
+        IndexedImage whole(64, 64);
+        drawMapRect(view.map, view.tiles, &view.units, whole, 0, 0);
+        EXPECT_EQ(whole.at(0, 0), test::kTileColour) << c.name;
+        EXPECT_EQ(whole.at(1, 1), pal::kPlayerRampBase[1] + 3) << c.name;
+        EXPECT_EQ(whole.at(30, 30), pal::kPlayerRampBase[1] + 3) << c.name;
+        EXPECT_EQ(whole.at(32, 32), test::kTileColour) << c.name;
     }
+}
+
+// Markers are as large as the unit data says, show the type's number, and
+// one line names each marked type once however many units it has.
+TEST_F(PudView, markersTakeTheUnitSizeAndAreNamedOnce)
+{
+    Bytes udta = test::unitData();
+    test::putWord(udta, 222 + 2 * 94, 300);       // Human Start: no such entry
+    test::putWord(udta, 2448 + 4 * 94, 3);        // … and three tiles wide,
+    test::putWord(udta, 2448 + 4 * 94 + 2, 2);    // two high
+    test::putWord(udta, 222 + 2 * 57, 301);       // Critter: no such entry
+    test::PudBuilder b = test::mapBuilder(8, 8, {{0, 0, 94, 0, 0}, {4, 4, 94, 2, 0}, {6, 6, 57, 15, 0}, {7, 7, 0, 1, 0}});
+    b.remove("UDTA").add("UDTA", udta);
+    const PreparedPud view = prepare(b.build());
+    EXPECT_EQ(markerNotice(view.units),
+        "Drawn as markers, their graphics missing or unreadable in the archive: Human Start (type 94), Critter (type 57)");
+    const auto rect = unitRect(view.map.units[1], view.units);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->x, 4 * 32 + 1);
+    EXPECT_EQ(rect->width, 3 * 32 - 2);
+    EXPECT_EQ(rect->height, 2 * 32 - 2);
+    EXPECT_FALSE(view.units.find(0)->marker);
+
+    // The number "94" in the light shade of the owner's ramp, centred.
+    IndexedImage part(rect->width, rect->height);
+    drawMapRect(view.map, view.tiles, &view.units, part, rect->x, rect->y);
+    const int light = pal::kPlayerRampBase[2];
+    int lightInside = 0;
+    for (int y = 3; y < part.height - 3; ++y)
+        for (int x = 3; x < part.width - 3; ++x)
+            lightInside += part.at(x, y) == light;
+    EXPECT_GT(lightInside, 20);
+    EXPECT_EQ(part.at(part.width / 2, 3), pal::kPlayerRampBase[2] + 2);
+
+    // A map every type of which draws has no line to show.
+    EXPECT_EQ(markerNotice(prepare(test::mapBuilder(2, 2, {{0, 0, 0, 1, 0}}).build()).units), "");
 }
 
 TEST_F(PudView, eraFallbacks)

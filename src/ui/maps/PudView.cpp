@@ -214,6 +214,7 @@ TPUDViewForm::TPUDViewForm(UiServices& services, PreparedPud view, int entryNumb
     mStatus = new QLabel;
     mStatus->setObjectName("StatusBar");
     mStatus->setFrameShape(QFrame::StyledPanel);
+    mStatus->setText(qstr(markerNotice(mView.units)));
 
     CbShowUnits = new QCheckBox("Show &Units");
     CbShowUnits->setChecked(true);
