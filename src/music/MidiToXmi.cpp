@@ -20,10 +20,10 @@ constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::size_t kMidiHeaderFields = 6;   // format, track count, division
 constexpr std::uint16_t kLastMergeableFormat = 1;
 
-// Time in hundredths of a microsecond.
-constexpr std::int64_t kXmiTickScale = 100'000'000;   // per second
-constexpr std::int64_t kDefaultTempo = 500'000;       // µs per quarter note
-constexpr std::int64_t kTempoScale = 100;
+// Time is counted exactly, in units of 1 / (division) µs, or for a file
+// timed in SMPTE frames 1 / (frames × ticks per frame) µs.
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+constexpr std::int64_t kDefaultTempo = 500'000;   // µs per quarter note
 constexpr std::uint16_t kSmpteDivisionBit = 0x8000;
 
 // The longest delay one delay byte holds.
@@ -94,6 +94,8 @@ struct OpenNote {
     std::uint8_t key = 0;
     std::int64_t start = 0;
     std::size_t placeholder = 0;
+    std::uint64_t order = 0;       // notes started earlier have smaller numbers
+    std::int64_t lateEnd = -1;     // the last note-off of its key that closed another note, or -1
 };
 
 // A duration longer than its one-byte placeholder.
@@ -110,7 +112,7 @@ struct Branch {
 class Merger {
 public:
     Merger(std::size_t midiSize, int ticksPerSecond)
-        : mCapacity(2 * midiSize + kExtraEventSpace), mXmiTick(kXmiTickScale / ticksPerSecond)
+        : mCapacity(2 * midiSize + kExtraEventSpace), mTicksPerSecond(ticksPerSecond)
     {
     }
 
@@ -122,12 +124,13 @@ public:
             if (framesPerSecond <= 0 || ticksPerFrame == 0)
                 fail(kMidNotValid);
             mSmpte = true;
-            mMidiTick = kXmiTickScale / (framesPerSecond * ticksPerFrame);
+            mUnitsPerSecond = kMicrosecondsPerSecond * framesPerSecond * ticksPerFrame;
+            mMidiTick = kMicrosecondsPerSecond;
         } else {
             if (division == 0)
                 fail(kMidNotValid);
-            mDivision = division;
-            mMidiTick = kDefaultTempo * kTempoScale / division;
+            mUnitsPerSecond = kMicrosecondsPerSecond * division;
+            mMidiTick = kDefaultTempo;
         }
     }
 
@@ -161,21 +164,35 @@ public:
         mEvents.push_back(kMeta);
         mEvents.push_back(kMetaEndOfTrack);
         mEvents.push_back(0);
-        for (const OpenNote& note : mNotes)
-            if (note.used)
+        // A note whose own note-off never came ends where a later note-off
+        // of its key ended another note; without one it is unpaired.
+        for (OpenNote& note : mNotes) {
+            if (note.used && note.lateEnd < 0)
                 fail(kMidUnpairedNote);
+            if (note.used)
+                closeNote(note, note.lateEnd);
+        }
     }
 
     Bytes finish() const;
 
 private:
+    // Moves the time on by `ticks` MIDI ticks at the tempo in effect. The
+    // XMI time is the whole time since the start rounded to the nearest XMI
+    // tick (a half upwards), so rounding never adds up.
     void advance(std::int64_t ticks)
     {
-        mAccumulator += ticks * mMidiTick;
-        const std::int64_t xmiTicks = mAccumulator / mXmiTick;
-        mAccumulator %= mXmiTick;
-        mDelay += xmiTicks;
-        mNow += xmiTicks;
+        mRemainder += ticks * mMidiTick;
+        mSeconds += mRemainder / mUnitsPerSecond;
+        mRemainder %= mUnitsPerSecond;
+        const std::int64_t now = mSeconds * mTicksPerSecond
+            + (2 * mRemainder * mTicksPerSecond + mUnitsPerSecond) / (2 * mUnitsPerSecond);
+        mDelay += now - mNow;
+        mNow = now;
+        // A pause that could never fit the event data ends the conversion
+        // before the time grows past what it can count.
+        if (mDelay / kMaxDelayByte > static_cast<std::int64_t>(mCapacity))
+            fail(kMidBufferTooSmall);
     }
 
     std::size_t used() const { return mEvents.size() + mExtraBytes; }
@@ -224,8 +241,7 @@ private:
             size += length;
             if (status == kMeta) {
                 if (type == kMetaTempo && length >= kTempoBytes && !mSmpte) {
-                    const std::int64_t tempo = body[0] << 16 | body[1] << 8 | body[2];
-                    mMidiTick = tempo * kTempoScale / mDivision;
+                    mMidiTick = body[0] << 16 | body[1] << 8 | body[2];
                 }
                 if (type == kMetaEndOfTrack)
                     track.active = false;
@@ -265,15 +281,21 @@ private:
         const std::uint8_t kind = e[0] & kKindMask;
         const std::uint8_t channel = e[0] & kChannelMask;
         if (kind == kNoteOff || (kind == kNoteOn && e[2] == 0)) {
-            closeNotes(channel, e[1]);
+            noteOff(channel, e[1]);
             return;
         }
         if (kind == kNoteOn) {
-            const auto slot = std::find_if(mNotes.begin(), mNotes.end(), [](const OpenNote& n) { return !n.used; });
-            if (slot == mNotes.end())
-                fail(format(kMidTooManyNotes, kMaxSoundingNotes));
+            auto slot = std::find_if(mNotes.begin(), mNotes.end(), [](const OpenNote& n) { return !n.used; });
+            if (slot == mNotes.end()) {
+                // A note that missed its own note-off ends at the later one
+                // of its key that ended another note, making room.
+                slot = std::find_if(mNotes.begin(), mNotes.end(), [](const OpenNote& n) { return n.lateEnd >= 0; });
+                if (slot == mNotes.end())
+                    fail(format(kMidTooManyNotes, kMaxSoundingNotes));
+                closeNote(*slot, slot->lateEnd);
+            }
             write(e);
-            *slot = OpenNote{true, channel, e[1], mNow, mEvents.size()};
+            *slot = OpenNote{true, channel, e[1], mNow, mEvents.size(), mNextOrder++, -1};
             mEvents.push_back(kPlaceholder);
             return;
         }
@@ -310,31 +332,48 @@ private:
         write(e);
     }
 
-    void closeNotes(std::uint8_t channel, std::uint8_t key)
+    // A note-off ends the note of its channel and key that started first;
+    // the others of that key remember it as their end should their own
+    // note-off never come.
+    void noteOff(std::uint8_t channel, std::uint8_t key)
     {
-        for (OpenNote& note : mNotes) {
-            if (!note.used || note.channel != channel || note.key != key)
-                continue;
-            note.used = false;
-            const std::int64_t duration = mNow - note.start;
-            if (duration > static_cast<std::int64_t>(kMaxVlq))
-                fail(kMidBufferTooSmall);
-            const auto d = static_cast<std::uint32_t>(duration);
-            if (vlqSize(d) == 1) {
-                mEvents[note.placeholder] = static_cast<std::uint8_t>(d);
-            } else {
-                mFixups.push_back({note.placeholder, d});
-                mExtraBytes += static_cast<std::size_t>(vlqSize(d) - 1);
-            }
+        OpenNote* first = nullptr;
+        for (OpenNote& note : mNotes)
+            if (note.used && note.channel == channel && note.key == key && (!first || note.order < first->order))
+                first = &note;
+        if (!first)
+            return;
+        closeNote(*first, mNow);
+        for (OpenNote& note : mNotes)
+            if (note.used && note.channel == channel && note.key == key)
+                note.lateEnd = mNow;
+    }
+
+    // Writes the note's duration into its placeholder; one longer than a
+    // byte is put in when the data is finished.
+    void closeNote(OpenNote& note, std::int64_t end)
+    {
+        note.used = false;
+        const std::int64_t duration = end - note.start;
+        if (duration > static_cast<std::int64_t>(kMaxVlq))
+            fail(kMidBufferTooSmall);
+        const auto d = static_cast<std::uint32_t>(duration);
+        if (vlqSize(d) == 1) {
+            mEvents[note.placeholder] = static_cast<std::uint8_t>(d);
+        } else {
+            mFixups.push_back({note.placeholder, d});
+            mExtraBytes += static_cast<std::size_t>(vlqSize(d) - 1);
         }
     }
 
     std::size_t mCapacity;
-    std::int64_t mXmiTick;
-    std::int64_t mMidiTick = 0;
-    std::int64_t mDivision = 1;
+    std::int64_t mTicksPerSecond;
+    std::int64_t mUnitsPerSecond = 1;
+    std::int64_t mMidiTick = 0;   // units
     bool mSmpte = false;
-    std::int64_t mAccumulator = 0;
+    std::int64_t mSeconds = 0;     // the time since the start: whole seconds
+    std::int64_t mRemainder = 0;   // and units
+    std::uint64_t mNextOrder = 0;
     std::int64_t mDelay = 0;
     std::int64_t mNow = 0;
 

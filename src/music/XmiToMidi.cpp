@@ -5,7 +5,6 @@
 #include "base/Text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -133,18 +132,47 @@ std::size_t findEventChunk(std::span<const std::uint8_t> data, int sequence)
     return chunks[static_cast<std::size_t>(sequence) - 1];
 }
 
-// A note waiting for its note-off, by the output time it ends at.
+// A note waiting for its note-off, by the XMI time it ends at.
 struct PendingOff {
     std::uint8_t channel;
     std::uint8_t key;
 };
 
+// Time is counted in units of 1 / (120 × division) µs: one XMI tick is then
+// 1,000,000 × division units and one MIDI tick 120 × tempo units, both whole
+// numbers, so every time is exact.
+constexpr std::int64_t kXmiTicksPerSecond = 120;
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+constexpr std::int64_t kMidiDefaultTempoUs = 500'000;
+// The longest time (in XMI ticks) the conversion follows, so that the
+// times in units stay far from overflowing.
+constexpr std::int64_t kMaxXmiTime = std::int64_t{1} << 31;
+
+// a / b rounded to the nearest whole number, an exact half downwards
+// (b > 0). The MIDI to XMI conversion rounds a half upwards, so a time that
+// lies exactly between two MIDI ticks comes back to the same XMI tick.
+std::int64_t divideRoundingHalfDown(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    std::int64_t r = a % b;
+    if (r < 0) {
+        --q;
+        r += b;
+    }
+    return r > b - r ? q + 1 : q;
+}
+
 class Converter {
 public:
-    Converter(std::span<const std::uint8_t> data, std::size_t start, Bytes& out, std::size_t base)
-        : mIn(data, start), mOut(out), mBase(base)
+    Converter(std::span<const std::uint8_t> data, std::size_t start, Bytes& out, std::size_t base,
+        std::uint16_t division)
+        : mIn(data, start), mOut(out), mBase(base),
+          mXmiTick(kMicrosecondsPerSecond * division), mMidiTick(kXmiTicksPerSecond * kMidiDefaultTempoUs)
     {
     }
+
+    // The slowest tempo the stream set before it ended (or failed).
+    std::uint32_t slowestTempo() const { return mSlowestTempo; }
 
     void writeVlq(std::int64_t value)
     {
@@ -159,15 +187,31 @@ public:
         mOut.insert(mOut.end(), run.begin(), run.end());
     }
 
-    std::int64_t scaled(std::int64_t ticks) const
+    // The MIDI tick nearest to XMI time `xmi`, on the MIDI file's own time
+    // line: from the last tempo change at its tempo. Never before `after`.
+    std::int64_t midiTime(std::int64_t xmi, std::int64_t after) const
     {
-        return static_cast<std::int64_t>(std::trunc(static_cast<double>(ticks) * mFactor + 0.5));
+        const std::int64_t at = mTempoMidi + divideRoundingHalfDown(xmi * mXmiTick - mTempoTime, mMidiTick);
+        return std::max(at, after);
+    }
+
+    void checkTime(std::int64_t xmi) const
+    {
+        if (xmi > kMaxXmiTime)
+            throw Error(format(kXmiTimeTooLarge, static_cast<int>(mIn.pos())), mIn.pos());
+    }
+
+    void writeNoteOff(const PendingOff& off)
+    {
+        mOut.push_back(static_cast<std::uint8_t>(kNoteOff | off.channel));
+        mOut.push_back(off.key);
+        mOut.push_back(kNoteOffVelocity);
     }
 
     // The delay bytes after an event, then the note-offs that fall into the
-    // delay, then the delta of the next event. Note ends are kept in XMI
-    // time and converted at the tempo of the delay they fall into, so a
-    // tempo change while a note sounds does not change its length.
+    // delay, then the delta of the next event. Every time is converted from
+    // the start of the music, so rounding never adds up; a note's end is
+    // converted at the tempo in effect when it ends.
     void delay()
     {
         std::int64_t sum = 0;
@@ -182,20 +226,48 @@ public:
             sum += b;
         }
         const std::int64_t end = mXmiNow + sum;
+        checkTime(end);
         std::int64_t last = mOutNow;
         while (!mPending.empty() && mPending.begin()->first <= end) {
             const auto node = mPending.extract(mPending.begin());
-            const std::int64_t at = mOutNow + scaled(node.key() - mXmiNow);
+            const std::int64_t at = midiTime(node.key(), last);
             writeVlq(at - last);
-            mOut.push_back(static_cast<std::uint8_t>(kNoteOff | node.mapped().channel));
-            mOut.push_back(node.mapped().key);
-            mOut.push_back(kNoteOffVelocity);
+            writeNoteOff(node.mapped());
             last = at;
         }
-        const std::int64_t outEnd = mOutNow + scaled(sum);
+        const std::int64_t outEnd = midiTime(end, last);
+        mDeltaPos = mOut.size();
+        mDeltaFrom = last;
         writeVlq(outEnd - last);
         mXmiNow = end;
         mOutNow = outEnd;
+    }
+
+    // The notes still sounding when the track ends get their note-offs at
+    // their own times, before the end marker: the delta already written
+    // for the marker gives way to them.
+    void endPendingNotes()
+    {
+        if (mPending.empty())
+            return;
+        mOut.resize(mDeltaPos);
+        std::int64_t last = mDeltaFrom;
+        for (const auto& [end, off] : mPending) {
+            const std::int64_t at = midiTime(end, std::max(last, mOutNow));
+            writeVlq(at - last);
+            writeNoteOff(off);
+            last = at;
+        }
+        mPending.clear();
+        mOut.push_back(0);
+    }
+
+    void setTempo(std::uint32_t tempo)
+    {
+        mTempoTime += (mOutNow - mTempoMidi) * mMidiTick;
+        mTempoMidi = mOutNow;
+        mMidiTick = kXmiTicksPerSecond * tempo;
+        mSlowestTempo = std::max(mSlowestTempo, tempo);
     }
 
     // Returns false at the end of the track.
@@ -213,6 +285,8 @@ public:
         const auto body = mIn.bytes(length);
         if (type == kMetaPort)
             return true;   // dropped, and no delay follows it
+        if (type == kMetaEndOfTrack)
+            endPendingNotes();
         mOut.push_back(status);
         mOut.push_back(type);
         appendVlq(mOut, length);
@@ -223,7 +297,7 @@ public:
             const std::uint32_t tempo = static_cast<std::uint32_t>(body[0]) << 16 | body[1] << 8 | body[2];
             // A tempo of 0 would stretch every note to infinity: it is ignored.
             if (tempo > 0)
-                mFactor = kXmiNeutralTempo / tempo;
+                setTempo(tempo);
         }
         delay();
         return true;
@@ -256,10 +330,10 @@ public:
             if ((status & kKindMask) == kNoteOn) {
                 const auto keyVelocity = mIn.bytes(2);
                 mOut.insert(mOut.end(), keyVelocity.begin(), keyVelocity.end());
-                const std::int64_t duration = mIn.vlq();
+                const std::int64_t end = mXmiNow + mIn.vlq();
+                checkTime(end);
                 // Equal end times keep the order the notes started in.
-                mPending.emplace(mXmiNow + duration, PendingOff{static_cast<std::uint8_t>(status & kChannelMask),
-                                                      keyVelocity[0]});
+                mPending.emplace(end, PendingOff{static_cast<std::uint8_t>(status & kChannelMask), keyVelocity[0]});
             } else {
                 copy(static_cast<std::size_t>(channelDataBytes(status)));
             }
@@ -276,30 +350,67 @@ private:
     Bytes& mOut;
     std::size_t mBase;   // where the MIDI file starts in mOut
     std::size_t mInSize = 0;
-    double mFactor = kXmiNeutralTempo / kMidiDefaultTempo;
-    std::int64_t mXmiNow = 0;   // XMI ticks since the start
-    std::int64_t mOutNow = 0;   // MIDI ticks since the start
+    const std::int64_t mXmiTick;    // units
+    std::int64_t mMidiTick;         // units, at the tempo in effect
+    std::int64_t mTempoMidi = 0;    // the MIDI tick where that tempo took effect
+    std::int64_t mTempoTime = 0;    // and its time in units
+    std::uint32_t mSlowestTempo = kMidiDefaultTempoUs;
+    std::int64_t mXmiNow = 0;       // XMI ticks since the start
+    std::int64_t mOutNow = 0;       // MIDI ticks since the start
+    std::size_t mDeltaPos = 0;      // where the delta before the next event starts in mOut
+    std::int64_t mDeltaFrom = 0;    // the MIDI time that delta counts from
     std::multimap<std::int64_t, PendingOff> mPending;   // by the XMI time they end at
 };
+
+// The header of a format-0 file with one track whose length is filled in
+// at the end, and the delta time of the first event.
+void appendMidiHeader(Bytes& out, std::uint16_t division)
+{
+    appendTag(out, "MThd");
+    appendU32be(out, 6);
+    appendU16be(out, 0);   // format 0
+    appendU16be(out, 1);   // one track
+    appendU16be(out, division);
+    appendTag(out, "MTrk");
+    appendU32be(out, 0);
+    out.push_back(0);
+}
+
+// The division for music whose slowest tempo is `tempo` µs per quarter
+// note: kMidiDivision, or more where that would make a MIDI tick longer
+// than an XMI tick, so that every XMI time has a MIDI tick of its own.
+std::uint16_t divisionFor(std::uint32_t tempo)
+{
+    const std::int64_t needed = (std::int64_t{tempo} * kXmiTicksPerSecond + kMicrosecondsPerSecond - 1)
+        / kMicrosecondsPerSecond;
+    return static_cast<std::uint16_t>(std::max<std::int64_t>(kMidiDivision, needed));
+}
 
 } // namespace
 
 void convertXmiToMidi(std::span<const std::uint8_t> xmi, Bytes& out, int sequence)
 {
-    const std::size_t base = out.size();
-    appendTag(out, "MThd");
-    appendU32be(out, 6);
-    appendU16be(out, 0);   // format 0
-    appendU16be(out, 1);   // one track
-    appendU16be(out, kMidiDivision);
-    appendTag(out, "MTrk");
-    appendU32be(out, 0);   // the track length, filled in at the end
-    out.push_back(0);      // the delta time of the first event
     const std::size_t tag = findEventChunk(xmi, sequence);
+    const std::size_t base = out.size();
+    // A first pass finds the slowest tempo, which decides the division.
+    std::uint16_t division = kMidiDivision;
+    if (xmi.size() - tag >= kChunkHeaderSize) {
+        const std::uint32_t length = loadU32be(xmi.data() + tag + kTagSize);
+        Bytes scratch;
+        appendMidiHeader(scratch, kMidiDivision);
+        Converter probe(xmi, tag + kChunkHeaderSize, scratch, 0, kMidiDivision);
+        try {
+            probe.run(length, xmi.size());
+        } catch (const Error&) {
+            // The second pass reports it, with what it converted before.
+        }
+        division = divisionFor(probe.slowestTempo());
+    }
+    appendMidiHeader(out, division);
     if (xmi.size() - tag < kChunkHeaderSize)
         throw Error(kXmiNoTrackEnd, xmi.size());
     const std::uint32_t length = loadU32be(xmi.data() + tag + kTagSize);
-    Converter converter(xmi, tag + kChunkHeaderSize, out, base);
+    Converter converter(xmi, tag + kChunkHeaderSize, out, base, division);
     converter.run(length, xmi.size());
 }
 

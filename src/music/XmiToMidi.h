@@ -4,7 +4,8 @@
 // carries its duration instead of a later note-off, and delays are runs of
 // bytes below 0x80 at a fixed rate of 120 per second. The conversion
 // writes a format-0 file with one track, puts the note-offs back and
-// scales the delays by the tempo the stream sets.
+// places every event at the MIDI tick nearest to its time, at the tempos
+// the stream sets.
 #pragma once
 
 #include "music/MidiBytes.h"
@@ -28,13 +29,11 @@ inline constexpr const char* kXmiOpenInputFailed = "Error opening input file";
 inline constexpr const char* kXmiOpenOutputFailed = "Error opening output file";
 inline constexpr const char* kXmiConvertFailed = "Error converting XMI to MID : ";
 
-// The MIDI file's division: ticks per quarter note. With it, one XMI tick
-// (1/120 s) lasts kXmiNeutralTempo / Q MIDI ticks at a tempo of Q µs per
-// quarter note, so the music keeps its speed whatever tempo it sets.
+// The MIDI file's division (ticks per quarter note) for music no slower
+// than 750,000 µs per quarter note: one XMI tick (1/120 s) then lasts at
+// least one MIDI tick. Slower music gets a larger division, so that every
+// XMI time has a MIDI tick of its own and the file converts back exactly.
 constexpr std::uint16_t kMidiDivision = 90;
-constexpr double kXmiNeutralTempo = 750000.0;
-// The tempo of a MIDI file until it sets one.
-constexpr double kMidiDefaultTempo = 500000.0;
 
 // Converts sequence number `sequence` (1 = the first) of an XMI file into a
 // format-0 MIDI file appended to out. The first sequence is the first

@@ -43,9 +43,27 @@ TEST(MidiToXmi, MergesTracksIntoOneXmiStream)
                                        0x80, 0x3C, 0x40}),
                               kEndOfTrack})}),
             bytes({0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x90, 0x3C, 0x64, 0x3C, 0x3C, 0xFF, 0x2F, 0x00})},
-        {"ninety_six_ticks_at_division_96_last_59_xmi_ticks",
+        {"ninety_six_ticks_at_division_96_last_60_xmi_ticks",
             midiFile(96, {concat({bytes({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40}), kEndOfTrack})}),
-            bytes({0x90, 0x3C, 0x64, 0x3B, 0x3B, 0xFF, 0x2F, 0x00})},
+            bytes({0x90, 0x3C, 0x64, 0x3C, 0x3C, 0xFF, 0x2F, 0x00})},
+        {"third_of_a_tick_each_rounds_from_the_start",
+            midiFile(360, {concat({kSecondPerQuarter, bytes({0x01, 0xC0, 0x01, 0x01, 0xC0, 0x02, 0x01, 0xC0, 0x03,
+                                                     0x01, 0xC0, 0x04}),
+                              kEndOfTrack})}),
+            bytes({0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0xC0, 0x01, 0x01, 0xC0, 0x02, 0xC0, 0x03, 0xC0, 0x04, 0xFF,
+                0x2F, 0x00})},
+        {"a_note_off_ends_the_note_of_its_key_that_started_first",
+            midiFile(kOneToOne, {concat({kSecondPerQuarter, bytes({0x00, 0x90, 0x3C, 0x64, 0x0A, 0x90, 0x3C, 0x50,
+                                                                0x0A, 0x80, 0x3C, 0x40, 0x0A, 0x80, 0x3C, 0x40}),
+                                    kEndOfTrack})}),
+            bytes({0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x90, 0x3C, 0x64, 0x14, 0x0A, 0x90, 0x3C, 0x50, 0x14, 0x14,
+                0xFF, 0x2F, 0x00, 0x00})},
+        {"a_note_without_its_own_note_off_ends_with_the_one_of_the_note_before",
+            midiFile(kOneToOne, {concat({kSecondPerQuarter, bytes({0x00, 0x90, 0x3C, 0x64, 0x0A, 0x90, 0x3C, 0x50,
+                                                                0x0A, 0x80, 0x3C, 0x40}),
+                                    kEndOfTrack})}),
+            bytes({0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x90, 0x3C, 0x64, 0x14, 0x0A, 0x90, 0x3C, 0x50, 0x0A, 0x0A,
+                0xFF, 0x2F, 0x00, 0x00})},
         {"delay_of_300_ticks_is_7f_7f_2e",
             midiFile(kOneToOne,
                 {concat({kSecondPerQuarter, bytes({0x82, 0x2C, 0xC0, 0x05}), kEndOfTrack})}),
@@ -205,11 +223,12 @@ TEST(MidiToXmi, FileConversionMessages)
 }
 
 // The music of a MIDI file survives the way to XMI and back: the same
-// notes in the same order, each as long as before within one XMI tick and
-// the rounding of the MIDI file written back.
+// notes in the same order, each starting and ending within half an XMI tick
+// and half a tick of the MIDI file written back (never longer than an XMI
+// tick).
 void expectSameMusic(const Bytes& original, const Bytes& roundTrip)
 {
-    constexpr double kTolerance = 1.0 / 120 + 0.5 / 180;
+    constexpr double kTolerance = 1.0 / 120;
     const auto before = midiNotes(original);
     const auto after = midiNotes(roundTrip);
     ASSERT_EQ(before.size(), after.size());
@@ -217,7 +236,34 @@ void expectSameMusic(const Bytes& original, const Bytes& roundTrip)
         SCOPED_TRACE("note " + std::to_string(i));
         EXPECT_EQ(after[i].channel, before[i].channel);
         EXPECT_EQ(after[i].key, before[i].key);
-        EXPECT_NEAR(after[i].duration, before[i].duration, kTolerance);
+        EXPECT_EQ(after[i].velocity, before[i].velocity);
+        EXPECT_NEAR(after[i].start, before[i].start, kTolerance);
+        EXPECT_NEAR(after[i].start + after[i].duration, before[i].start + before[i].duration, kTolerance);
+    }
+}
+
+// XMI music goes to MIDI and back with every note as it was, to the tick:
+// long generated tunes with tempo changes, events at the same time and
+// overlapping notes on one key, and the music of the shared XMI files.
+TEST(MidiToXmi, XmiMusicComesBackFromMidiUnchanged)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Bytes xmi = xmiFile(generatedTune(seed, 3000));
+        const Bytes midi = convertXmiEntryToMidi(xmi);
+        EXPECT_EQ(xmiNotes(convertMidiToXmi(midi)), xmiNotes(xmi));
+        // And once more: the MIDI file written back is the same.
+        EXPECT_EQ(convertXmiEntryToMidi(convertMidiToXmi(midi)), midi);
+    }
+    const auto shared = sharedDataDir();
+    if (!shared || !std::filesystem::is_directory(*shared / "xmi"))
+        GTEST_SKIP() << "the folder of third-party sample files has no xmi/ folder";
+    for (const auto& file : std::filesystem::directory_iterator(*shared / "xmi")) {
+        if (file.path().extension() != ".xmi")
+            continue;
+        SCOPED_TRACE(file.path().filename().string());
+        const Bytes xmi = readFile(file.path().string());
+        EXPECT_EQ(xmiNotes(convertMidiToXmi(convertXmiEntryToMidi(xmi))), xmiNotes(xmi));
     }
 }
 

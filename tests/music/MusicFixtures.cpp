@@ -1,6 +1,8 @@
 #include "MusicFixtures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -196,7 +198,7 @@ std::vector<Note> midiNotes(const Bytes& midi)
     double seconds = 0;
     std::uint64_t lastTick = 0;
     double secondsPerTick = 0.5 / division;
-    std::multimap<std::pair<int, int>, std::size_t> open;
+    std::multimap<std::pair<int, int>, std::size_t> open;   // in the order the notes started
     std::vector<Note> notes;
     for (const Event& e : events) {
         seconds += static_cast<double>(e.tick - lastTick) * secondsPerTick;
@@ -208,19 +210,113 @@ std::vector<Note> midiNotes(const Bytes& midi)
         const int kind = e.status & 0xF0;
         const int channel = e.status & 0x0F;
         if (kind == 0x80 || (kind == 0x90 && e.b == 0)) {
-            const auto range = open.equal_range({channel, e.a});
-            for (auto it = range.first; it != range.second; ++it)
-                notes[it->second].duration = seconds - notes[it->second].start;
-            open.erase(range.first, range.second);
+            const auto oldest = open.find({channel, e.a});
+            if (oldest != open.end()) {
+                notes[oldest->second].duration = seconds - notes[oldest->second].start;
+                open.erase(oldest);
+            }
         } else if (kind == 0x90) {
             open.emplace(std::pair{channel, static_cast<int>(e.a)}, notes.size());
-            notes.push_back({seconds, -1, channel, e.a});
+            notes.push_back({seconds, -1, channel, e.a, e.b});
         }
     }
     std::stable_sort(notes.begin(), notes.end(), [](const Note& x, const Note& y) {
         return std::tie(x.start, x.channel, x.key) < std::tie(y.start, y.channel, y.key);
     });
     return notes;
+}
+
+std::vector<XmiNote> xmiNotes(const Bytes& xmi)
+{
+    const Bytes events = iffChunk(xmi, "EVNT");
+    std::vector<XmiNote> notes;
+    std::int64_t now = 0;
+    std::size_t pos = 0;
+    auto at = [&](std::size_t i) {
+        if (i >= events.size())
+            throw std::runtime_error("event stream ends without its end marker");
+        return events[i];
+    };
+    for (;;) {
+        const std::uint8_t status = at(pos++);
+        if (status == 0xFF) {
+            const std::uint8_t type = at(pos++);
+            pos += readVlq(events, pos, events.size());
+            if (type == 0x2F)
+                break;
+        } else if (status == 0xF0 || status == 0xF7) {
+            pos += readVlq(events, pos, events.size());
+        } else if ((status & 0xF0) == 0x90) {
+            const std::uint8_t key = at(pos);
+            const std::uint8_t velocity = at(pos + 1);
+            pos += 2;
+            const std::int64_t length = readVlq(events, pos, events.size());
+            notes.push_back({now, length, status & 0x0F, key, velocity});
+        } else if (status & 0x80) {
+            pos += static_cast<std::size_t>(channelDataBytes(status));
+        } else {
+            throw std::runtime_error("delay byte where an event belongs");
+        }
+        while (pos < events.size() && !(events[pos] & 0x80))
+            now += events[pos++];
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+std::vector<XmiNote> inXmiTicks(const std::vector<Note>& notes)
+{
+    std::vector<XmiNote> ticks;
+    for (const Note& n : notes) {
+        const auto start = std::llround(n.start * 120);
+        const auto end = n.duration < 0 ? -1 : std::llround((n.start + n.duration) * 120);
+        ticks.push_back({start, end < 0 ? -1 : end - start, n.channel, n.key, n.velocity});
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
+
+Bytes generatedTune(std::uint32_t seed, int notes)
+{
+    std::uint32_t state = seed;
+    auto next = [&](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    auto appendNumber = [](Bytes& b, std::uint32_t v) { appendVlq(b, v); };
+    const std::uint32_t tempos[] = {500000, 1000000, 357143, 750000, 1500000, 600001, 2100000};
+    std::map<std::pair<int, int>, std::int64_t> ends;   // the latest end on each channel and key
+    std::int64_t now = 0;
+    Bytes b;
+    for (int i = 0; i < notes; ++i) {
+        const std::uint32_t kind = next(20);
+        if (kind == 0) {
+            const std::uint32_t t = tempos[next(std::size(tempos))];
+            b.insert(b.end(), {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 8),
+                                  static_cast<std::uint8_t>(t)});
+        } else if (kind == 1) {
+            b.insert(b.end(), {static_cast<std::uint8_t>(0xC0 | next(2)), static_cast<std::uint8_t>(next(128))});
+        } else {
+            const int channel = static_cast<int>(next(2));
+            const int key = 60 + static_cast<int>(next(4));
+            std::int64_t length = next(10) == 0 ? 150 + next(250) : next(90);
+            auto& end = ends[{channel, key}];
+            length = std::max(length, end - now);
+            end = now + length;
+            b.insert(b.end(), {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
+                                  static_cast<std::uint8_t>(1 + next(127))});
+            appendNumber(b, static_cast<std::uint32_t>(length));
+        }
+        // A third of the events share their time with the next one.
+        std::uint32_t delay = next(3) == 0 ? 0 : next(16) == 0 ? 200 + next(600) : 1 + next(40);
+        now += delay;
+        for (; delay > 127; delay -= 127)
+            b.push_back(127);
+        if (delay > 0)
+            b.push_back(static_cast<std::uint8_t>(delay));
+    }
+    b.insert(b.end(), {0xFF, 0x2F, 0x00});
+    return b;
 }
 
 double musicLength(const std::vector<Note>& notes)

@@ -58,9 +58,15 @@ TEST(XmiToMidi, ConvertsEventsDelaysAndNoteOffs)
         {"port_meta_event_is_dropped_without_a_delay",
             xmiFile(concat({bytes({0xC0, 0x05, 0xFF, 0x21, 0x01, 0x00, 0xC1, 0x06}), kEnd})),
             bytes({0x00, 0xC0, 0x05, 0x00, 0xC1, 0x06, 0x00, 0xFF, 0x2F, 0x00})},
-        {"notes_still_sounding_at_the_end_are_dropped",
-            xmiFile(concat({bytes({0x90, 0x3C, 0x64, 0x7F}), kEnd})),
-            bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00})},
+        {"notes_still_sounding_at_the_end_end_at_their_times_before_the_end_marker",
+            xmiFile(concat({kNeutralTempo, bytes({0x90, 0x3C, 0x64, 0x7F, 0x91, 0x40, 0x50, 0x20, 0x05}), kEnd})),
+            concat({bytes({0x00}), kNeutralTempo,
+                bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x40, 0x50, 0x20, 0x81, 0x40, 0x7F, 0x5F, 0x80, 0x3C,
+                    0x7F, 0x00}),
+                kEnd})},
+        {"delays_are_rounded_from_the_start_not_one_by_one",
+            xmiFile(bytes({0xC0, 0x01, 0x01, 0xC0, 0x02, 0x01, 0xC0, 0x03, 0x01, 0xFF, 0x2F, 0x00})),
+            bytes({0x00, 0xC0, 0x01, 0x01, 0xC0, 0x02, 0x02, 0xC0, 0x03, 0x01, 0xFF, 0x2F, 0x00})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +82,26 @@ struct FailureCase {
     Bytes xmi;
     std::string message;
 };
+
+// Every note of a long generated tune, with its tempo changes, starts and
+// ends within half an XMI tick of its time, and none is left without its
+// note-off.
+TEST(XmiToMidi, NotesKeepTheirTimesOverAWholeTune)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Bytes xmi = xmiFile(generatedTune(seed, 3000));
+        const auto expected = xmiNotes(xmi);
+        ASSERT_GT(expected.size(), 2000u);
+        EXPECT_EQ(inXmiTicks(midiNotes(convertXmiEntryToMidi(xmi))), expected);
+    }
+    // The first seconds of a march at the default tempo: a note every tick.
+    Bytes march;
+    for (int i = 0; i < 600; ++i)
+        march = concat({march, bytes({0x90, 0x3C, 0x64, 0x01, 0x01})});
+    const Bytes xmi = xmiFile(concat({march, kEnd}));
+    EXPECT_EQ(inXmiTicks(midiNotes(convertXmiEntryToMidi(xmi))), xmiNotes(xmi));
+}
 
 TEST(XmiToMidi, RefusesBrokenStreamsWithTheirMessage)
 {

@@ -175,6 +175,14 @@ void GfxConvertTest::everyTypeGoesToASheetAndBackThroughItsInfoFile()
         rig.services.fileNames.push_back(infoFile);
         f.BtInfo->click();
         QCOMPARE(f.LbInfo->text(), QDir::toNativeSeparators(infoFile) + QStringLiteral(", filetype is: ") + what);
+        // The encoded types record the sheet's transparent fill, which the
+        // way back takes.
+        const std::optional<int> recorded = recordedTransparentColor(loadInfoFile(infoFile.toStdString()));
+        QCOMPARE(recorded.has_value(), c.type == GfxType::Standard || c.type == GfxType::AlphaStandard);
+        if (recorded) {
+            QCOMPARE(f.EdTrCol->text(), QString::number(*recorded));
+            QVERIFY(f.RbCol->isChecked());
+        }
         QVERIFY(f.BtReconvert->isEnabled());
         QVERIFY2(f.BtMask->isEnabled() == c.mask, qPrintable(what));
         if (c.mask) {

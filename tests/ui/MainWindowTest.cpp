@@ -213,6 +213,15 @@ void MainWindowTest::aFailedOpenKeepsTheOpenArchive()
     QCOMPARE(form.archive().entries().size(), std::size_t{4});
     QCOMPARE(form.selectedEntry(), 2);
     QVERIFY(form.action("extract")->isEnabled());
+
+    // A truncated archive opens, and the status bar says what it lacks.
+    Bytes cut = smallArchive();
+    cut.resize(39);   // the palette's offset, 40, lies past the end
+    const QString shorter = rig.writeArchive("shorter.war", cut);
+    form.openArchive(shorter);
+    QCOMPARE(qs(form.archive().path()), shorter);
+    QVERIFY(!form.archive().truncationWarning().empty());
+    QCOMPARE(form.statusText(), qs(form.archive().truncationWarning()));
 }
 
 void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()
@@ -226,8 +235,12 @@ void MainWindowTest::clickingANumberHeaderSwitchesItsColumn()
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
 
+    auto caption = [&](int section) { return list->entryModel()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    QCOMPARE(caption(2), QStringLiteral("Length (dec)"));
     click(2);   // Length to hexadecimal
     QCOMPARE(list->entryModel()->rowTexts(3).at(2), QStringLiteral("     304"));
+    QCOMPARE(caption(2), QStringLiteral("Length (hex)"));
+    QCOMPARE(caption(5), QStringLiteral("Description"));
     click(1);   // Offset to decimal
     QCOMPARE(list->entryModel()->rowTexts(3).at(1), QStringLiteral("        40"));
     QCOMPARE(list->entryModel()->hexToggles(), 18u ^ 4u ^ 2u);
@@ -395,6 +408,15 @@ void MainWindowTest::goToRefusesValuesOutsideTheList()
     QCOMPARE(preset, QStringLiteral("2"));
     QCOMPARE(rig.services.messages(), QStringList{QStringLiteral("Enter a value from 0 to 3.")});
     QCOMPARE(form.selectedEntry(), 3);
+
+    // With the Number column in hexadecimal the dialog shows the number so.
+    form.fileList()->entryModel()->setHexToggles(form.fileList()->entryModel()->hexToggles() | 1u);
+    rig.services.dialogs.push_back([&](QDialog& dialog) {
+        preset = static_cast<TIntDlgForm&>(dialog).EdValue->text();
+        return int(QDialog::Rejected);
+    });
+    form.action("go-to")->trigger();
+    QCOMPARE(preset, QStringLiteral("$3"));
 }
 
 void MainWindowTest::debugSequenceSwitchesOnAndOffAndRestartsOnAWrongKey()

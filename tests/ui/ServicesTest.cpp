@@ -53,6 +53,12 @@ private slots:
         QCOMPARE(dialogStart(QStringLiteral("C:\\WAR2\\DATA\\MAINDAT.WAR")), home + QStringLiteral("/MAINDAT.WAR"));
         QCOMPARE(dialogStart(QStringLiteral("/no/such/folder/x.war")), home + QStringLiteral("/x.war"));
         QCOMPARE(dialogStart(QStringLiteral("12.pal")), home + QStringLiteral("/12.pal"));
+        // Without a folder of its own a dialog starts where one was last used.
+        const QString last = QFileInfo(existing).absolutePath();
+        QCOMPARE(dialogStart(QStringLiteral("12.pal"), last), last + QStringLiteral("/12.pal"));
+        QCOMPARE(dialogStart(QString(), last), last);
+        QCOMPARE(dialogStart(existing, QStringLiteral("/elsewhere")), existing);
+        QCOMPARE(dialogStart(QString(), QStringLiteral("/no/such/folder")), home);
     }
 
     // Without a sound device a WAVE sound is not played, and playWave says

@@ -8,6 +8,7 @@
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QProcess>
@@ -69,10 +70,11 @@ Answer DesktopServices::question(QWidget* parent, const QString& text, Buttons b
 
 std::optional<QString> DesktopServices::openFileName(QWidget* parent, const FileRequest& request)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, request.title, dialogStart(request.preset),
+    const QString name = QFileDialog::getOpenFileName(parent, request.title, dialogStart(request.preset, mLastFolder),
         qtFileFilter(request.filter));
     if (name.isEmpty())
         return std::nullopt;
+    mLastFolder = QFileInfo(name).absolutePath();
     return name;
 }
 
@@ -81,13 +83,14 @@ std::optional<QString> DesktopServices::saveFileName(QWidget* parent, const File
     QFileDialog::Options options;
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
-    QFileDialog dialog(parent, request.title, dialogStart(request.preset), qtFileFilter(request.filter));
+    QFileDialog dialog(parent, request.title, dialogStart(request.preset, mLastFolder), qtFileFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOptions(options);
     // The dialog adds the suffix before it asks about overwriting.
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    mLastFolder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
     return dialog.selectedFiles().constFirst();
 }
 

@@ -32,6 +32,9 @@ public:
 
 private:
     std::unique_ptr<QSoundEffect> mSound;
+    // The folder of the file a dialog gave last: where a dialog without a
+    // folder of its own starts.
+    QString mLastFolder;
     QPointer<THelpForm> mHelp;
 };
 

@@ -509,6 +509,9 @@ void TMainForm::openArchive(const QString& path)
         archive().setKnowledgeSection(rememberedArchiveSection(settings(), absolutePath(archive().path())));
         loadKnowledgeBase();
     }
+    // An archive shorter than its offset table says so until the next status.
+    if (const std::string warning = archive().truncationWarning(); !warning.empty())
+        mStatus->setStatus(warning);
     if (!archive().entries().empty())
         FileList->selectRow(0);
     FileList->setFocus();
@@ -655,7 +658,9 @@ void TMainForm::goToClicked()
         return;
     TIntDlgForm dialog(services(), this);
     const int current = std::max(0, FileList->selectedRow());
-    dialog.setup(qs(kGoToCaption), 0, count - 1, current);
+    // The number as the list shows it, in decimal or hexadecimal.
+    const bool hex = (mModel->hexToggles() & 1u) != 0;
+    dialog.setup(qs(kGoToCaption), 0, count - 1, current, hex);
     if (services().exec(dialog) == QDialog::Accepted)
         selectEntry(dialog.value());
 }

@@ -34,6 +34,7 @@ void EntryListModel::setHexToggles(unsigned toggles)
 {
     mHexToggles = toggles;
     refresh();
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void EntryListModel::refresh()
@@ -81,8 +82,12 @@ QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= filelist::kColumnCount)
         return {};
     const auto& column = filelist::kColumns[static_cast<std::size_t>(section)];
+    // A number column says which base it shows.
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(column.caption);
+        return column.clickable
+            ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(column.caption),
+                  (mHexToggles >> section) & 1u ? QStringLiteral("hex") : QStringLiteral("dec"))
+            : QString::fromLatin1(column.caption);
     if (role == Qt::ToolTipRole && column.clickable) {
         const bool hex = (mHexToggles >> section) & 1u;
         return hex ? QStringLiteral("Shown in hexadecimal; click for decimal")
@@ -121,12 +126,16 @@ TFileList::TFileList(EntryListModel* model, QWidget* parent) : QTreeView(parent)
     head->setSectionsMovable(false);
     head->setStretchLastSection(true);   // the description fills the rest of the row
     head->setHighlightSections(false);
-    // Each number column fits its widest text in the fixed-pitch font, and
-    // is never narrower than its design width.
+    // Each number column fits its widest text in the fixed-pitch font and
+    // its caption with the base it shows, and is never narrower than its
+    // design width.
     constexpr int kTextChars[filelist::kColumnCount] = {6, 10, 8, 8, 3, 0};
-    for (int c = 0; c < filelist::kColumnCount; ++c) {
+    const QFontMetrics captions(head->font());
+    for (int c = 0; c < filelist::kColumnCount - 1; ++c) {
         const int design = filelist::kColumns[static_cast<std::size_t>(c)].width;
-        head->resizeSection(c, std::max(design, kTextChars[c] * digit + kColumnPadding));
+        const int caption = captions.horizontalAdvance(
+            model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral("x")) + kColumnPadding;
+        head->resizeSection(c, std::max({design, kTextChars[c] * digit + kColumnPadding, caption}));
     }
     connect(head, &QHeaderView::sectionClicked, this, &TFileList::headerClicked);
 }

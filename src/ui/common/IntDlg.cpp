@@ -31,13 +31,13 @@ TIntDlgForm::TIntDlgForm(UiServices& services, QWidget* parent) : QDialog(parent
     setMinimumWidth(260);
 }
 
-void TIntDlgForm::setup(const QString& caption, int minimum, int maximum, int value)
+void TIntDlgForm::setup(const QString& caption, int minimum, int maximum, int value, bool hex)
 {
     setWindowTitle(caption);
     mMinimum = minimum;
     mMaximum = maximum;
     mValue = value;
-    EdValue->setText(QString::number(value));
+    EdValue->setText(hex ? QStringLiteral("$%1").arg(value, 0, 16).toUpper() : QString::number(value));
     EdValue->selectAll();
 }
 

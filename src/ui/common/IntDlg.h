@@ -18,9 +18,9 @@ public:
     explicit TIntDlgForm(UiServices& services, QWidget* parent = nullptr);
 
     // Sets the caption, the accepted range (both ends included) and the
-    // value shown in the field; value() returns it until "&Ok" accepts
-    // another one.
-    void setup(const QString& caption, int minimum, int maximum, int value);
+    // value shown in the field (in hexadecimal behind a "$" with hex);
+    // value() returns it until "&Ok" accepts another one.
+    void setup(const QString& caption, int minimum, int maximum, int value, bool hex = false);
 
     // The value accepted last, or the one given to setup.
     int value() const { return mValue; }

@@ -22,9 +22,9 @@ void browseInto(UiServices& services, QLineEdit& edit, const QString& title, con
         edit.setText(*name);
 }
 
-QString dialogStart(const QString& preset)
+QString dialogStart(const QString& preset, const QString& fallback)
 {
-    const QString home = QDir::homePath();
+    const QString home = !fallback.isEmpty() && QDir(fallback).exists() ? fallback : QDir::homePath();
     if (preset.isEmpty())
         return home;
     const QFileInfo info(preset);

@@ -93,7 +93,9 @@ void browseInto(UiServices& services, QLineEdit& edit, const QString& title, con
 // preset itself when its folder exists; else the home folder, with the
 // preset's file name (a stored Windows path such as C:\WAR2\DATA\MAINDAT.WAR
 // names no folder here, and gives MAINDAT.WAR in the home folder).
-QString dialogStart(const QString& preset);
+// Without a folder of the preset's own the dialog starts in fallback (the
+// folder a dialog was last used in) when it exists, else in the home folder.
+QString dialogStart(const QString& preset, const QString& fallback = {});
 
 // The program's title for message boxes: "Quarvane", then "Quarvane 1.4a"
 // once the splash window has been shown.

@@ -50,11 +50,20 @@ void TMainCvtForm::chooseInfoFile()
     if (!path)
         return;
     int number = 0;
+    std::optional<int> recorded;
     try {
-        number = loadInfoFile(path->toStdString()).type();
+        const InfoFile info = loadInfoFile(path->toStdString());
+        number = info.type();
+        recorded = recordedTransparentColor(info);
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
         return;
+    }
+    // The sheet's transparent fill as the file records it, so an unedited
+    // sheet converts back to the same file.
+    if (recorded) {
+        EdTrCol->setText(QString::number(*recorded));
+        RbCol->setChecked(true);
     }
     mInfoPath = *path;
     mInfoType = gfxTypeFromNumber(number);
