@@ -100,6 +100,14 @@ TMainForm::~TMainForm()
     // A window that was never shown keeps the placement it read.
     if (mShownOnce && isVisible())
         recordPlacement();
+    // The list and its model go before the session that holds the entries
+    // they show: the widgets' own teardown may still lay the list out.
+    FileList->selectionModel()->disconnect(this);
+    FileList->disconnect(this);
+    delete FileList;
+    FileList = nullptr;
+    delete mModel;
+    mModel = nullptr;
 }
 
 // ---- building the window ----------------------------------------------------
