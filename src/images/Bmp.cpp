@@ -337,9 +337,27 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
         const auto height = static_cast<std::size_t>(rect.bottom - rect.top);
         if (pixels.size() != width * height)
             throw Error(format("%zu pixels given for a rectangle of %zu x %zu.", pixels.size(), width, height));
-        for (std::size_t y = 0; y < height; ++y) {
-            file.seek(layout.rowPos(rect.top + static_cast<int>(y)) + static_cast<std::uint64_t>(rect.left));
-            file.write(pixels.subspan(y * width, width));
+        // A band of whole file rows at a time is read, patched and written
+        // back in one piece: two system calls, not two per row.
+        const std::size_t bandRows = std::max<std::size_t>(1, BufferedWriter::kDefaultCapacity / layout.stride);
+        std::vector<std::uint8_t> span;
+        for (std::size_t first = 0; first < height; first += bandRows) {
+            const std::size_t rows = std::min(bandRows, height - first);
+            const int top = rect.top + static_cast<int>(first);
+            const int bottom = top + static_cast<int>(rows) - 1;
+            const std::uint64_t start = std::min(layout.rowPos(top), layout.rowPos(bottom));
+            // The band ends at the rectangle's right edge in its last row:
+            // the file's last row may lack its padding.
+            const std::uint64_t last = std::max(layout.rowPos(top), layout.rowPos(bottom));
+            span.resize(static_cast<std::size_t>(last - start) + static_cast<std::size_t>(rect.right));
+            readExactly(file, start, span);
+            for (std::size_t y = 0; y < rows; ++y) {
+                const std::uint64_t at = layout.rowPos(top + static_cast<int>(y)) - start + static_cast<std::uint64_t>(rect.left);
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((first + y) * width), width,
+                    span.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            file.seek(start);
+            file.write(span);
         }
     });
 }
