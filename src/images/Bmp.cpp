@@ -372,8 +372,9 @@ void FillBmpPixels(int w, int h, File& out, std::uint8_t fill)
 {
     withPrefix(bmp::kWriteRectPrefix, [&] {
         checkDimensions(w, h);
-        std::vector<std::uint8_t> piece(bmp::kCopyPiece, fill);
         std::uint64_t left = std::uint64_t{bmpStride(w)} * static_cast<std::uint64_t>(h);
+        std::vector<std::uint8_t> piece(
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, BufferedWriter::kDefaultCapacity)), fill);
         while (left > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
             out.write(std::span(piece).first(n));
