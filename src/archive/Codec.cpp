@@ -92,18 +92,28 @@ inline void copyCareful(std::uint8_t* out, std::size_t n, std::size_t d, std::si
         out[n + k] = out[n + k - d];
 }
 
+// Eight output bytes as one number, the first byte lowest, whatever the
+// machine's byte order (on a little-endian machine a plain load).
 inline std::uint64_t load64le(const std::uint8_t* p)
 {
     std::uint64_t v = 0;
-    for (int k = 7; k >= 0; --k)
-        v = (v << 8) | p[k];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int k = 7; k >= 0; --k)
+            v = (v << 8) | p[k];
+    }
     return v;
 }
 
 inline void store64le(std::uint8_t* p, std::uint64_t v)
 {
-    for (int k = 0; k < 8; ++k, v >>= 8)
-        p[k] = static_cast<std::uint8_t>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (int k = 0; k < 8; ++k, v >>= 8)
+            p[k] = static_cast<std::uint8_t>(v);
+    }
 }
 
 // A reference at a distance of 2 to 7 repeats the d bytes before it; at
@@ -138,12 +148,12 @@ inline void copyFast(std::uint8_t* out, std::size_t n, std::size_t d, std::size_
     if (d >= kWideMove) {
         move16(to, from);
         move16(to + kWideMove, from + kWideMove);
+    } else if (d == 1) {
+        std::memset(to, *from, kMaxMatch);
     } else if (d >= 8) {
         move8(to, from);
         move8(to + 8, from + 8);
         move8(to + 16, from + 16);
-    } else if (d == 1) {
-        std::memset(to, *from, kMaxMatch);
     } else if (n >= 8) {
         copyPattern(to, d);
     } else {
