@@ -514,7 +514,7 @@ void TMainForm::openArchive(const QString& path)
     if (settings().autoloadKnwB) {
         // An archive saved under a name of its own keeps the section that
         // named its entries; any other is named by its file name.
-        archive().setKnowledgeSection(rememberedArchiveSection(settings(), absolutePath(archive().path())));
+        archive().setKnowledgeSection(mSession.rememberedSection());
         loadKnowledgeBase();
     }
     // An archive shorter than its offset table says so until the next status.
