@@ -92,6 +92,48 @@ inline void copyCareful(std::uint8_t* out, std::size_t n, std::size_t d, std::si
         out[n + k] = out[n + k - d];
 }
 
+// Eight output bytes as one number, the first byte lowest, whatever the
+// machine's byte order (on a little-endian machine a plain load).
+inline std::uint64_t load64le(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int k = 7; k >= 0; --k)
+            v = (v << 8) | p[k];
+    }
+    return v;
+}
+
+inline void store64le(std::uint8_t* p, std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (int k = 0; k < 8; ++k, v >>= 8)
+            p[k] = static_cast<std::uint8_t>(v);
+    }
+}
+
+// A reference at a distance of 2 to 7 repeats the d bytes before it; at
+// least eight bytes must precede to. The first eight bytes are that pattern
+// spread by shifts; from there on each eight-byte move reads a whole number
+// of periods back (the multiple of d from 8 to 14), where every byte it
+// reads is already written.
+inline void copyPattern(std::uint8_t* to, std::size_t d)
+{
+    const unsigned bits = static_cast<unsigned>(d) * 8;
+    std::uint64_t v = load64le(to - 8) >> (64 - bits);
+    v |= v << bits;
+    if (d < 4)
+        v |= v << (2 * bits);
+    store64le(to, v);
+    const std::size_t back = (8 + d - 1) / d * d;
+    move8(to + 8, to + 8 - back);
+    move8(to + 16, to + 16 - back);
+}
+
 // Copies a whole reference when out has kWideCopy bytes of room at n. The
 // moves are exact for any distance they are used at: each reads only bytes
 // written before it.
@@ -112,9 +154,10 @@ inline void copyFast(std::uint8_t* out, std::size_t n, std::size_t d, std::size_
         move8(to, from);
         move8(to + 8, from + 8);
         move8(to + 16, from + 16);
+    } else if (n >= 8) {
+        copyPattern(to, d);
     } else {
-        for (std::size_t k = 0; k < length; ++k)
-            to[k] = from[k];
+        copyCareful(out, n, d, length);
     }
 }
 

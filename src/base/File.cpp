@@ -367,6 +367,37 @@ void SaveFile::commit()
         syncFolder(folderOf(mTargetPath));
 }
 
+BufferedWriter::BufferedWriter(File& file, std::size_t capacity) : mFile(file), mBuffer(std::max<std::size_t>(capacity, 1))
+{
+}
+
+void BufferedWriter::write(std::span<const std::uint8_t> data)
+{
+    while (!data.empty()) {
+        // A piece larger than the buffer goes straight through once the
+        // buffer is empty.
+        if (mUsed == 0 && data.size() >= mBuffer.size()) {
+            mFile.write(data);
+            return;
+        }
+        const std::size_t n = std::min(data.size(), mBuffer.size() - mUsed);
+        std::copy_n(data.begin(), n, mBuffer.begin() + static_cast<std::ptrdiff_t>(mUsed));
+        mUsed += n;
+        data = data.subspan(n);
+        if (mUsed == mBuffer.size())
+            flush();
+    }
+}
+
+void BufferedWriter::flush()
+{
+    if (mUsed == 0)
+        return;
+    const std::size_t n = mUsed;
+    mUsed = 0;
+    mFile.write(std::span(mBuffer).first(n));
+}
+
 bool fileExists(const std::string& path)
 {
     struct stat st {};

@@ -101,6 +101,25 @@ private:
     bool mCommitted = false;
 };
 
+// Gathers many small writes to a file into few large ones. write() copies
+// into the buffer and passes it on whenever it fills; flush() passes on the
+// rest and must be called before the file is committed or closed (the
+// destructor drops what is left, since it could not report a failure).
+class BufferedWriter {
+public:
+    static constexpr std::size_t kDefaultCapacity = std::size_t{256} << 10;
+
+    explicit BufferedWriter(File& file, std::size_t capacity = kDefaultCapacity);
+    // Throws SystemError.
+    void write(std::span<const std::uint8_t> data);
+    void flush();
+
+private:
+    File& mFile;
+    std::vector<std::uint8_t> mBuffer;
+    std::size_t mUsed = 0;
+};
+
 bool fileExists(const std::string& path);
 
 // Which file a path names: its device and inode, with links followed.

@@ -12,11 +12,6 @@
 #include <string_view>
 #include <vector>
 
-namespace CLI {
-class App;
-class Option;
-} // namespace CLI
-
 namespace quarvane::cli {
 
 struct Args;

@@ -235,14 +235,25 @@ void WriteBmpFromStream(int w, int h, File& in, const Palette& palette, File& ou
 {
     WriteBmpHeader(w, h, out, palette);
     withPrefix(bmp::kFromStreamPrefix, [&] {
+        // The stream holds the rows top first, the file bottom first: a
+        // band of rows is read at once and written upside down in one piece
+        // where it belongs.
         const std::uint32_t stride = bmpStride(w);
-        std::vector<std::uint8_t> row(stride, 0);
         const auto width = static_cast<std::size_t>(w);
-        for (int r = 0; r < h; ++r) {
-            if (in.read(std::span(row).first(width)) != width)
+        const int bandRows = static_cast<int>(std::max<std::size_t>(1, BufferedWriter::kDefaultCapacity / stride));
+        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> band;
+        for (int top = 0; top < h; top += bandRows) {
+            const int rows = std::min(bandRows, h - top);
+            pixels.resize(width * static_cast<std::size_t>(rows));
+            band.assign(std::size_t{stride} * static_cast<std::size_t>(rows), 0);
+            if (in.read(pixels) != pixels.size())
                 throw Error(kStreamEnds);
-            out.seek(bmp::kPixelOffset + static_cast<std::uint64_t>(h - 1 - r) * stride);
-            out.write(row);
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)), width,
+                    band.begin() + static_cast<std::ptrdiff_t>(std::size_t{stride} * static_cast<std::size_t>(rows - 1 - y)));
+            out.seek(bmp::kPixelOffset + static_cast<std::uint64_t>(h - top - rows) * stride);
+            out.write(band);
         }
     });
 }
@@ -253,7 +264,7 @@ void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::str
         checkDimensions(picture.width, picture.height);
         try {
             SaveFile save(path);
-            File& out = save.file();
+            BufferedWriter out(save.file());
             out.write(headerBytes(picture.width, picture.height, kBits8, bmpStride(picture.width), palette.colors));
             const auto width = static_cast<std::size_t>(picture.width);
             std::vector<std::uint8_t> row(bmpStride(picture.width), padding);
@@ -261,6 +272,7 @@ void SaveBmp(const IndexedImage& picture, const Palette& palette, const std::str
                 std::copy_n(picture.row(y), width, row.begin());
                 out.write(row);
             }
+            out.flush();
             save.commit();
         } catch (const SystemError& e) {
             throw Error(inQuotes(path) + " : " + e.what());
@@ -325,9 +337,27 @@ void fWriteBmpPixelArray(File& file, const BmpRect& rect, std::span<const std::u
         const auto height = static_cast<std::size_t>(rect.bottom - rect.top);
         if (pixels.size() != width * height)
             throw Error(format("%zu pixels given for a rectangle of %zu x %zu.", pixels.size(), width, height));
-        for (std::size_t y = 0; y < height; ++y) {
-            file.seek(layout.rowPos(rect.top + static_cast<int>(y)) + static_cast<std::uint64_t>(rect.left));
-            file.write(pixels.subspan(y * width, width));
+        // A band of whole file rows at a time is read, patched and written
+        // back in one piece: two system calls, not two per row.
+        const std::size_t bandRows = std::max<std::size_t>(1, BufferedWriter::kDefaultCapacity / layout.stride);
+        std::vector<std::uint8_t> span;
+        for (std::size_t first = 0; first < height; first += bandRows) {
+            const std::size_t rows = std::min(bandRows, height - first);
+            const int top = rect.top + static_cast<int>(first);
+            const int bottom = top + static_cast<int>(rows) - 1;
+            const std::uint64_t start = std::min(layout.rowPos(top), layout.rowPos(bottom));
+            // The band ends at the rectangle's right edge in its last row:
+            // the file's last row may lack its padding.
+            const std::uint64_t last = std::max(layout.rowPos(top), layout.rowPos(bottom));
+            span.resize(static_cast<std::size_t>(last - start) + static_cast<std::size_t>(rect.right));
+            readExactly(file, start, span);
+            for (std::size_t y = 0; y < rows; ++y) {
+                const std::uint64_t at = layout.rowPos(top + static_cast<int>(y)) - start + static_cast<std::uint64_t>(rect.left);
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((first + y) * width), width,
+                    span.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            file.seek(start);
+            file.write(span);
         }
     });
 }
@@ -342,8 +372,9 @@ void FillBmpPixels(int w, int h, File& out, std::uint8_t fill)
 {
     withPrefix(bmp::kWriteRectPrefix, [&] {
         checkDimensions(w, h);
-        std::vector<std::uint8_t> piece(bmp::kCopyPiece, fill);
         std::uint64_t left = std::uint64_t{bmpStride(w)} * static_cast<std::uint64_t>(h);
+        std::vector<std::uint8_t> piece(
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, BufferedWriter::kDefaultCapacity)), fill);
         while (left > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
             out.write(std::span(piece).first(n));
@@ -416,16 +447,18 @@ void saveMonoBmp(const IndexedImage& mask, const std::string& path)
         blackWhite.colors[1] = {255, 255, 255};
         try {
             SaveFile save(path);
+            BufferedWriter out(save.file());
             const std::uint32_t stride = monoBmpStride(mask.width);
-            save.file().write(headerBytes(mask.width, mask.height, kBits1, stride, std::span(blackWhite.colors).first(kMonoColors)));
+            out.write(headerBytes(mask.width, mask.height, kBits1, stride, std::span(blackWhite.colors).first(kMonoColors)));
             std::vector<std::uint8_t> row(stride);
             for (int y = mask.height - 1; y >= 0; --y) {
                 std::fill(row.begin(), row.end(), 0);
                 for (int x = 0; x < mask.width; ++x)
                     if (mask.at(x, y))
                         row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-                save.file().write(row);
+                out.write(row);
             }
+            out.flush();
             save.commit();
         } catch (const SystemError& e) {
             throw Error(inQuotes(path) + " : " + e.what());

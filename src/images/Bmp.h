@@ -29,7 +29,6 @@ constexpr std::size_t kMonoColorTableSize = 8;
 constexpr std::uint32_t kPixelOffset = kHeadersSize + kColorTableSize;    // 1078
 constexpr std::uint32_t kMonoPixelOffset = kHeadersSize + kMonoColorTableSize;   // 62
 constexpr int kMaxDimension = 0xFFFF;     // widths and heights are 16-bit
-constexpr std::size_t kCopyPiece = 1024;  // rows move in pieces of at most this
 
 // Offsets inside the two headers.
 constexpr std::size_t kPixelOffsetField = 10;

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "music/MidiBytes.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <array>
@@ -16,9 +17,89 @@
 #include <optional>
 #include <string_view>
 
+// FluidSynth is loaded the first time something plays or renders music, not
+// when the program starts: it brings the system's sound servers, window
+// system and media libraries with it, several dozen shared libraries that a
+// command which never plays music would load for nothing. Its header gives
+// the functions' types; the pointers come from the library itself.
+#define QUARVANE_FLUID_FUNCTIONS(X)                                                                              \
+    X(fluid_set_log_function)                                                                                   \
+    X(new_fluid_settings)                                                                                       \
+    X(delete_fluid_settings)                                                                                    \
+    X(fluid_settings_setnum)                                                                                    \
+    X(fluid_settings_setstr)                                                                                    \
+    X(fluid_settings_foreach_option)                                                                            \
+    X(new_fluid_synth)                                                                                          \
+    X(delete_fluid_synth)                                                                                       \
+    X(fluid_synth_sfload)                                                                                       \
+    X(fluid_synth_all_sounds_off)                                                                               \
+    X(fluid_synth_all_notes_off)                                                                                \
+    X(fluid_synth_system_reset)                                                                                 \
+    X(fluid_synth_write_s16)                                                                                    \
+    X(new_fluid_player)                                                                                         \
+    X(delete_fluid_player)                                                                                      \
+    X(fluid_player_add_mem)                                                                                     \
+    X(fluid_player_play)                                                                                        \
+    X(fluid_player_stop)                                                                                        \
+    X(fluid_player_seek)                                                                                        \
+    X(fluid_player_get_status)                                                                                  \
+    X(fluid_player_get_current_tick)                                                                            \
+    X(fluid_player_get_total_ticks)                                                                             \
+    X(new_fluid_audio_driver)                                                                                   \
+    X(delete_fluid_audio_driver)
+
 namespace quarvane::music {
 
+namespace detail {
+
+// The library's functions, each under its own name.
+struct FluidLibrary {
+#define QUARVANE_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    QUARVANE_FLUID_FUNCTIONS(QUARVANE_FLUID_POINTER)
+#undef QUARVANE_FLUID_POINTER
+};
+
 namespace {
+
+FluidLibrary loadFluidLibrary(const std::string& soName)
+{
+    // The library stays loaded until the program ends: its threads and
+    // the players made from it may outlive any one caller.
+    void* handle = ::dlopen(soName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw Error(format(kSynthLibraryMissing, soName.c_str()));
+    FluidLibrary lib;
+    bool complete = true;
+#define QUARVANE_FLUID_LOAD(name)                                                                                \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                     \
+    complete = complete && lib.name != nullptr;
+    QUARVANE_FLUID_FUNCTIONS(QUARVANE_FLUID_LOAD)
+#undef QUARVANE_FLUID_LOAD
+    if (!complete) {
+        ::dlclose(handle);
+        throw Error(format(kSynthLibraryMissing, soName.c_str()));
+    }
+    return lib;
+}
+
+} // namespace
+
+void checkSynthLibrary(const std::string& soName)
+{
+    loadFluidLibrary(soName);
+}
+
+} // namespace detail
+
+namespace {
+
+// The library, loaded on first use; after a failed load (the message says
+// what to install) the next use tries again.
+const detail::FluidLibrary& fluid()
+{
+    static const detail::FluidLibrary lib = detail::loadFluidLibrary(QUARVANE_FLUIDSYNTH_LIBRARY);
+    return lib;
+}
 
 constexpr std::string_view kMidiTag = "MThd";
 // The largest music file read: the room of an archive's entry (the game's
@@ -43,7 +124,7 @@ void silenceLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
+            fluid().fluid_set_log_function(level, nullptr, nullptr);
     });
 }
 
@@ -53,7 +134,7 @@ bool driverAvailable(fluid_settings_t* settings, const char* name)
         const char* name;
         bool found;
     } search{name, false};
-    fluid_settings_foreach_option(settings, "audio.driver", &search, [](void* data, const char*, const char* option) {
+    fluid().fluid_settings_foreach_option(settings, "audio.driver", &search, [](void* data, const char*, const char* option) {
         auto* s = static_cast<Search*>(data);
         if (std::string_view(option) == s->name)
             s->found = true;
@@ -110,19 +191,19 @@ struct detail::Synth {
     {
         silenceLibrary();
         const std::string soundFont = chooseSoundFont(options.soundFont);
-        settings = new_fluid_settings();
+        settings = fluid().new_fluid_settings();
         if (!settings)
             throw Error(kSynthFailed);
-        fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
-        fluid_settings_setnum(settings, "synth.gain", kGain);
+        fluid().fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+        fluid().fluid_settings_setnum(settings, "synth.gain", kGain);
         if (sampleTiming)
-            fluid_settings_setstr(settings, "player.timing-source", "sample");
-        synth = new_fluid_synth(settings);
+            fluid().fluid_settings_setstr(settings, "player.timing-source", "sample");
+        synth = fluid().new_fluid_synth(settings);
         if (!synth) {
             release();
             throw Error(kSynthFailed);
         }
-        if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+        if (fluid().fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
             release();
             throw Error(format(kSoundFontFailed, inQuotes(soundFont).c_str()));
         }
@@ -135,8 +216,8 @@ struct detail::Synth {
     void load(const std::vector<std::uint8_t>& midi)
     {
         dropPlayer();
-        player = new_fluid_player(synth);
-        if (player && fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK)
+        player = fluid().new_fluid_player(synth);
+        if (player && fluid().fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK)
             dropPlayer();
         if (!player)
             throw Error(kSynthFailed);
@@ -145,12 +226,12 @@ struct detail::Synth {
     void dropPlayer()
     {
         if (player) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
+            fluid().fluid_player_stop(player);
+            fluid().delete_fluid_player(player);
             player = nullptr;
         }
-        fluid_synth_all_sounds_off(synth, -1);
-        fluid_synth_system_reset(synth);
+        fluid().fluid_synth_all_sounds_off(synth, -1);
+        fluid().fluid_synth_system_reset(synth);
     }
 
     void openDevice(const SynthOptions& options)
@@ -158,17 +239,17 @@ struct detail::Synth {
         if (driver)
             return;
         if (!options.audioDriver.empty()) {
-            if (fluid_settings_setstr(settings, "audio.driver", options.audioDriver.c_str()) == FLUID_OK) {
+            if (fluid().fluid_settings_setstr(settings, "audio.driver", options.audioDriver.c_str()) == FLUID_OK) {
                 if (!options.audioFile.empty())
-                    fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
-                driver = new_fluid_audio_driver(settings, synth);
+                    fluid().fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
+                driver = fluid().new_fluid_audio_driver(settings, synth);
             }
         } else {
             for (const char* name : kDeviceDrivers) {
                 if (!driverAvailable(settings, name) || !deviceMayExist(name)
-                    || fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
+                    || fluid().fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
                     continue;
-                driver = new_fluid_audio_driver(settings, synth);
+                driver = fluid().new_fluid_audio_driver(settings, synth);
                 if (driver)
                     break;
             }
@@ -182,25 +263,25 @@ struct detail::Synth {
     void closeDevice()
     {
         if (driver)
-            delete_fluid_audio_driver(driver);
+            fluid().delete_fluid_audio_driver(driver);
         driver = nullptr;
     }
 
     void release()
     {
         if (driver)
-            delete_fluid_audio_driver(driver);
+            fluid().delete_fluid_audio_driver(driver);
         driver = nullptr;
         if (player) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
+            fluid().fluid_player_stop(player);
+            fluid().delete_fluid_player(player);
         }
         player = nullptr;
         if (synth)
-            delete_fluid_synth(synth);
+            fluid().delete_fluid_synth(synth);
         synth = nullptr;
         if (settings)
-            delete_fluid_settings(settings);
+            fluid().delete_fluid_settings(settings);
         settings = nullptr;
     }
 };
@@ -237,9 +318,9 @@ void MidiPlayer::watch()
         // The music is over at its last tick; FluidSynth's player would
         // report it only after letting the last notes ring for a while.
         fluid_player_t* player = mSynth->player;
-        const int total = fluid_player_get_total_ticks(player);
-        const bool atEnd = total > 0 && fluid_player_get_current_tick(player) >= total;
-        if (!atEnd && fluid_player_get_status(player) != FLUID_PLAYER_DONE)
+        const int total = fluid().fluid_player_get_total_ticks(player);
+        const bool atEnd = total > 0 && fluid().fluid_player_get_current_tick(player) >= total;
+        if (!atEnd && fluid().fluid_player_get_status(player) != FLUID_PLAYER_DONE)
             continue;
         mState = State::Stopped;
         mFresh = false;
@@ -295,7 +376,7 @@ void MidiPlayer::play()
         mState = State::Closed;
         throw Error(kSynthFailed);
     }
-    fluid_player_play(mSynth->player);
+    fluid().fluid_player_play(mSynth->player);
     mFresh = false;
     mState = State::Playing;
     mWake.notify_all();
@@ -307,8 +388,8 @@ void MidiPlayer::pause()
     if (mState != State::Playing)
         return;
     // Stopping FluidSynth's file player keeps its position.
-    fluid_player_stop(mSynth->player);
-    fluid_synth_all_notes_off(mSynth->synth, -1);
+    fluid().fluid_player_stop(mSynth->player);
+    fluid().fluid_synth_all_notes_off(mSynth->synth, -1);
     mSynth->closeDevice();
     mState = State::Paused;
 }
@@ -329,7 +410,7 @@ void MidiPlayer::rewind()
 {
     std::lock_guard lock(mMutex);
     switch (mState) {
-    case State::Playing: fluid_player_seek(mSynth->player, 0); break;
+    case State::Playing: fluid().fluid_player_seek(mSynth->player, 0); break;
     case State::Paused:
         mSynth->load(mMidi);
         mFresh = true;
@@ -421,7 +502,7 @@ void renderMidiToWav(const std::vector<std::uint8_t>& midi, const std::string& w
         save.emplace(wavPath);
         save->file().write(wavHeader(0));
         auto renderBlock = [&] {
-            fluid_synth_write_s16(synth.synth, kBlockFrames, block.data(), 0, kChannelsOut, block.data(), 1,
+            fluid().fluid_synth_write_s16(synth.synth, kBlockFrames, block.data(), 0, kChannelsOut, block.data(), 1,
                 kChannelsOut);
             bool silent = true;
             for (std::size_t i = 0; i < block.size(); ++i) {
@@ -434,14 +515,14 @@ void renderMidiToWav(const std::vector<std::uint8_t>& midi, const std::string& w
             frames += kBlockFrames;
             return silent;
         };
-        fluid_player_play(synth.player);
+        fluid().fluid_player_play(synth.player);
         // The file player lingers a while after the last event before it
         // reports the end; the tail below is ours.
         // (The length is known once the player has read the file.)
         auto playing = [&] {
-            const int total = fluid_player_get_total_ticks(synth.player);
-            return fluid_player_get_status(synth.player) == FLUID_PLAYER_PLAYING
-                && (total <= 0 || fluid_player_get_current_tick(synth.player) < total);
+            const int total = fluid().fluid_player_get_total_ticks(synth.player);
+            return fluid().fluid_player_get_status(synth.player) == FLUID_PLAYER_PLAYING
+                && (total <= 0 || fluid().fluid_player_get_current_tick(synth.player) < total);
         };
         while (playing()) {
             if (frames >= kMaxFrames)

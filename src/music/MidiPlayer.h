@@ -15,12 +15,18 @@ namespace quarvane::music {
 
 namespace detail {
 struct Synth;
+// Loads the synthesizer library of that name as the player does, and
+// throws Error(kSynthLibraryMissing) when it or one of its functions
+// cannot be found. (The player loads it on first use.)
+void checkSynthLibrary(const std::string& soName);
 }
 
 inline constexpr const char* kNoSoundDevice = "Cannot play music: no sound device could be opened.";
 inline constexpr const char* kNoSoundFont =
     "No General MIDI soundfont found: install timgm6mb-soundfont or choose a soundfont file.";
 inline constexpr const char* kSoundFontFailed = "Cannot load the soundfont %s.";
+inline constexpr const char* kSynthLibraryMissing =
+    "Cannot play music: the synthesizer library %s could not be loaded. Install FluidSynth (libfluidsynth3).";
 inline constexpr const char* kSynthFailed = "Cannot start the software synthesizer.";
 inline constexpr const char* kNotMidi = "%s is not a MIDI file the player can read.";
 inline constexpr const char* kRenderTooLong = "The music lasts longer than %d minutes; rendering stopped.";

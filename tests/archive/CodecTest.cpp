@@ -383,6 +383,39 @@ TEST(CodecDecode, MatchesTheByteAtATimeRingOnBuiltStreams)
         expectDecodersAgree(c.stream, c.unpackedSize, c.name);
 }
 
+TEST(CodecDecode, RepeatsShortPatternsExactlyAtEveryDistanceLengthAndEnd)
+{
+    // Short distances repeat a pattern of d bytes; every distance near the
+    // pattern and move widths, every length, right after the first output
+    // bytes and deep inside it, with the output ending inside or right
+    // after a reference or going on (then the decoder has room for wide
+    // moves).
+    constexpr std::size_t kTail = 160;
+    for (unsigned d = 1; d <= 17; ++d) {
+        for (unsigned length = 3; length <= 18; ++length) {
+            for (std::size_t prefix : {std::size_t{d}, std::size_t{d} + 1, std::size_t{7}, std::size_t{8},
+                     std::size_t{9}, std::size_t{40}}) {
+                if (prefix < d)
+                    continue;
+                StreamBuilder b;
+                for (std::size_t i = 0; i < prefix; ++i)
+                    b.literal(static_cast<std::uint8_t>(0x41 + i * 7 % 26));
+                const auto n = static_cast<unsigned>(prefix);
+                b.reference(n - d, length).literal('!').reference(n + length + 1 - d, length);
+                for (std::size_t i = 0; i < kTail; ++i)
+                    b.literal(static_cast<std::uint8_t>(i));
+                const Bytes stream = b.bytes();
+                const std::size_t second = prefix + 2 * length + 1;
+                for (std::size_t size : {prefix + length - 1, prefix + length, second, second + kTail})
+                    expectDecodersAgree(stream, size,
+                        "d " + std::to_string(d) + " length " + std::to_string(length) + " after "
+                            + std::to_string(prefix) + " size " + std::to_string(size),
+                        false);
+            }
+        }
+    }
+}
+
 TEST(CodecDecode, MatchesTheByteAtATimeRingOnRandomStreams)
 {
     // Random streams reach every distance, length and position; the flag

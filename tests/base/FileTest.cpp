@@ -53,6 +53,45 @@ TEST(SaveFile, ReplacesTheTargetOnlyOnCommit)
     EXPECT_EQ(test::readFile(target), bytesOf("new"));
 }
 
+TEST(BufferedWriter, PassesOnWholeBuffersAndKeepsTheOrderOfEveryPiece)
+{
+    // Pieces smaller than, as large as and larger than the buffer, and
+    // pieces that straddle its end; the file sees only full buffers until
+    // the flush.
+    constexpr std::size_t kCapacity = 8;
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> pieces;
+        std::vector<std::uint64_t> sizesSeen;   // the file's size after each piece
+    };
+    const Case cases[] = {
+        {"small_pieces_wait", {3, 4}, {0, 0}},
+        {"filling_the_buffer_passes_it_on", {3, 5, 1}, {0, 8, 8}},
+        {"straddling_piece", {6, 5}, {0, 8}},
+        {"large_piece_with_an_empty_buffer_goes_straight", {20, 2}, {20, 20}},
+        {"large_piece_after_a_small_one", {2, 20}, {0, 22}},
+        {"empty_piece", {0, 1}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        const std::string path = dir.file("out");
+        File file = File::open(path, FileMode::Create);
+        BufferedWriter out(file, kCapacity);
+        test::Bytes want;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            test::Bytes piece(c.pieces[i]);
+            for (auto& b : piece)
+                b = static_cast<std::uint8_t>(want.size() + (&b - piece.data()));
+            out.write(piece);
+            want.insert(want.end(), piece.begin(), piece.end());
+            EXPECT_EQ(file.size(), c.sizesSeen[i]) << c.name << " piece " << i;
+        }
+        out.flush();
+        file.close();
+        EXPECT_EQ(test::readFile(path), want) << c.name;
+    }
+}
+
 TEST(SaveFile, NewFilesGetTheUsualMode)
 {
     test::ScratchDir dir;

@@ -157,6 +157,19 @@ TEST_F(BmpTest, RectanglesReadAndWriteInPlaceUpToTheRightEdge)
     expected.at(2, 3) = 203;
     EXPECT_EQ(LoadBmp(file("r.bmp"), 6, 4), expected);
 
+    // Rows written band by band keep the padding between them, also in a
+    // file whose last row has none.
+    SaveBmp(numbered(6, 4), ramp(), file("p.bmp"), 0xEE);
+    std::filesystem::resize_file(file("p.bmp"), std::filesystem::file_size(file("p.bmp")) - 2);
+    const Bytes before = readFile(file("p.bmp"));
+    fWriteBmpPixelArray(file("p.bmp"), {2, 0, 6, 4}, Bytes(16, 7));
+    const Bytes after = readFile(file("p.bmp"));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = bmp::kPixelOffset; i < after.size(); ++i) {
+        const std::size_t x = (i - bmp::kPixelOffset) % 8;
+        EXPECT_EQ(after[i], x >= 2 && x < 6 ? 7 : before[i]) << "byte " << i;
+    }
+
     struct Case {
         const char* name;
         BmpRect rect;

@@ -222,7 +222,8 @@ TEST(SpriteSheet, drawing_reports_progress_per_frame_and_a_cancel_ends_it)
 {
     const Fixture fx;
     const SpriteFormat kind{false, true};
-    const SpriteFile file(sheetToGfx(fx.sheet, fx.layout, kind, 0), kind);
+    const std::vector<std::uint8_t> bytes = sheetToGfx(fx.sheet, fx.layout, kind, 0);
+    const SpriteFile file(bytes, kind);
 
     test::StatusRecorder all;
     gfxToSheet(file, SheetLayout{1, 0, 0, 0, 0, true}, false, std::nullopt, all);

@@ -121,6 +121,16 @@ TEST(MidiRender, FailuresSayWhatWentWrong)
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.wav")));
 }
 
+TEST(MidiRender, AMissingSynthesizerLibraryIsNamed)
+{
+    const std::string missing = "libquarvane-no-such-synthesizer.so.0";
+    EXPECT_EQ(errorOf([&] { detail::checkSynthLibrary(missing); }),
+        format(kSynthLibraryMissing, missing.c_str()));
+    // A library without the synthesizer's functions is refused the same way.
+    const std::string other = "libz.so.1";
+    EXPECT_EQ(errorOf([&] { detail::checkSynthLibrary(other); }), format(kSynthLibraryMissing, other.c_str()));
+}
+
 // Waits for the player's end-of-play call, which comes from its own thread.
 class FinishRecorder {
 public:

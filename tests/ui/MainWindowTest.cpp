@@ -17,6 +17,7 @@
 #include "ui/app/Paths.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 
 #include <map>
 
@@ -918,7 +920,23 @@ void MainWindowTest::progressWindowCancelUnwindsTheOperation()
     QVERIFY(cancelled);
     status.endProgress();
 
-    // A second operation starts uncancelled.
+    // A second operation starts uncancelled; closing the progress window
+    // by its title bar cancels it too.
+    status.beginProgress("Compressing...");
+    status.breathe();
+    progress->show();
+    QVERIFY(progress->windowHandle());
+    QCoreApplication::postEvent(progress->windowHandle(), new QCloseEvent);
+    cancelled = false;
+    try {
+        status.breathe();
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    QVERIFY(cancelled);
+    status.endProgress();
+
+    // And a third starts uncancelled again.
     status.beginProgress("Compressing...");
     status.breathe();
     status.endProgress();

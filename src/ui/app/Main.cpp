@@ -100,6 +100,14 @@ TMainForm::~TMainForm()
     // A window that was never shown keeps the placement it read.
     if (mShownOnce && isVisible())
         recordPlacement();
+    // The list and its model go before the session that holds the entries
+    // they show: the widgets' own teardown may still lay the list out.
+    FileList->selectionModel()->disconnect(this);
+    FileList->disconnect(this);
+    delete FileList;
+    FileList = nullptr;
+    delete mModel;
+    mModel = nullptr;
 }
 
 // ---- building the window ----------------------------------------------------
@@ -506,7 +514,7 @@ void TMainForm::openArchive(const QString& path)
     if (settings().autoloadKnwB) {
         // An archive saved under a name of its own keeps the section that
         // named its entries; any other is named by its file name.
-        archive().setKnowledgeSection(rememberedArchiveSection(settings(), absolutePath(archive().path())));
+        archive().setKnowledgeSection(mSession.rememberedSection());
         loadKnowledgeBase();
     }
     // An archive shorter than its offset table says so until the next status.

@@ -6,7 +6,6 @@
 #include "archive/Settings.h"
 #include "base/Error.h"
 #include "base/File.h"
-#include "base/ReadFile.h"
 #include "ui/common/RebuildSave.h"
 #include "ui/common/Services.h"
 #include "ui/common/Text.h"
@@ -140,13 +139,19 @@ QString TImportForm::kindWarning(const QString& path, EntryType kind, int entryN
 {
     if (kind == EntryType::Unknown)
         return {};
-    std::vector<std::uint8_t> content;
+    // Detection looks at the first bytes and the size only.
+    std::vector<std::uint8_t> peek(war::kPeekSize);
+    std::uint64_t size = 0;
     try {
-        content = readFileOrFail(path.toStdString(), war::kMaxUnpackedSize);
+        File file = File::open(path.toStdString(), FileMode::Read);
+        size = file.size();
+        peek.resize(file.read(peek));
     } catch (const std::exception&) {
         return {};   // the import itself says what is wrong with the file
     }
-    const EntryType found = detectEntryType(content, static_cast<std::uint32_t>(content.size())).type;
+    if (size > war::kMaxUnpackedSize)
+        return {};   // too large for an entry: the import says so
+    const EntryType found = detectEntryType(peek, static_cast<std::uint32_t>(size)).type;
     // The sprite kinds and the two map kinds are one family each.
     auto family = [](EntryType t) {
         switch (t) {

@@ -181,6 +181,9 @@ ProgressSink::HeldInput ProgressSink::judge(QObject* watched, QEvent* event) con
     // A close request reaches the dialog's window first, then the dialog.
     if (mWindow && event->type() == QEvent::Close && (watched == mWindow || watched == mWindow->windowHandle()))
         return HeldInput::Cancel;
+    // Closing the progress window is its Cancel.
+    if (mProgress && event->type() == QEvent::Close && (watched == mProgress || watched == mProgress->windowHandle()))
+        return HeldInput::Cancel;
     if (!watched->isWidgetType())
         return HeldInput::Drop;
     auto* widget = static_cast<QWidget*>(watched);

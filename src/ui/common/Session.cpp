@@ -46,6 +46,7 @@ void Session::open(const std::string& path, StatusSink& status)
     fresh.setKnowledgeSection(remembered.empty() ? mArchive.knowledgeSection() : remembered);
     fresh.open(path, status);
     mArchive = std::move(fresh);
+    mRememberedSection = remembered;
     mNamingSection.clear();
     mDecompressAnswers.clear();
 }
@@ -90,7 +91,7 @@ void Session::written(const QString& path)
         return;
     }
     try {
-        mArchive.open(mArchive.path());
+        open(mArchive.path(), silentStatus());
     } catch (const std::exception& e) {
         mServices.message(nullptr, MessageKind::Error, qs(e.what()));
     }

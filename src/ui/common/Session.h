@@ -52,6 +52,9 @@ public:
     // An archive that was saved under a name of its own gets the section
     // remembered for it (its entries keep their names).
     void open(const std::string& path, StatusSink& status);
+    // The section remembered for the open archive (saved under a name of its
+    // own); empty when none is.
+    const std::string& rememberedSection() const { return mRememberedSection; }
     // The knowledge-base section whose names the entries carry; empty when
     // none applied.
     const std::string& namingSection() const { return mNamingSection; }
@@ -101,6 +104,7 @@ private:
     WarArchive mArchive;
     bool mDebugMode = false;
     std::string mNamingSection;
+    std::string mRememberedSection;
     std::map<std::string, bool> mDecompressAnswers;
     std::function<void()> mReopen;
 };
