@@ -572,6 +572,7 @@ IndexedImage tower(bool human, int level)
         c.rect(22, 4, 42, 9, grey(4));
         c.rect(40, 5, 54, 8, grey(3));
         c.rect(22, 4, 42, 5, kPlayerMid);
+        c.rect(18, 17, 45, 19, kPlayerMid);   // the owner's band, which snow on the gun leaves showing
     }
     if (!human)
         for (const int x : {16, 46})

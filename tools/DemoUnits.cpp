@@ -37,14 +37,14 @@ const std::vector<DemoUnit> kFirstUnits = {
     {kHumanTransport, 1, 1, {39, 39, 39, 39}, 488},
     {kOrcTransport, 1, 1, {40, 40, 40, 40}, 489},
     {kCritter, 1, 1, {64, 66, 65, 470}, 490},
-    {kFarm, 2, 2, {92, 92, 92, 92}, 491},
-    {kPigFarm, 2, 2, {93, 93, 93, 93}, 492},
-    {kTownHall, 4, 4, {100, 100, 100, 100}, 493},
-    {kGreatHall, 4, 4, {101, 101, 101, 101}, 494},
-    {kHumanOilPlatform, 3, 3, {114, 114, 114, 114}, 495},
-    {kOrcOilPlatform, 3, 3, {115, 115, 115, 115}, 496},
-    {kGoldMine, 3, 3, {119, 119, 119, 119}, 497},
-    {kOilPatch, 3, 3, {118, 118, 118, 118}, 498},
+    {kFarm, 2, 2, {92, 134, 173, 92}, 491},
+    {kPigFarm, 2, 2, {93, 135, 174, 93}, 492},
+    {kTownHall, 4, 4, {100, 142, 100, 100}, 493},
+    {kGreatHall, 4, 4, {101, 143, 101, 101}, 494},
+    {kHumanOilPlatform, 3, 3, {114, 156, 177, 114}, 495},
+    {kOrcOilPlatform, 3, 3, {115, 157, 178, 115}, 496},
+    {kGoldMine, 3, 3, {119, 162, 179, 119}, 497},
+    {kOilPatch, 3, 3, {118, 118, 180, 118}, 498},
 };
 
 // The alpha layouts of the roster's sprites follow the first units' ones.
@@ -579,23 +579,29 @@ std::vector<DemoSprite> demoUnitSprites()
     for (RosterSprite& r : rosterSprites())
         out.push_back({r.entry, kEraPaletteEntries[static_cast<std::size_t>(r.era)], kStandard, r.cell, r.cell,
             {std::move(r.frame)}});
-    // The first units' winter and wasteland entries of the game's archive,
-    // which maps with their own unit data name: the summer pictures again.
-    constexpr std::pair<int, int> kEraCopies[] = {{134, 92}, {173, 92}, {135, 93}, {174, 93}, {142, 100},
-        {143, 101}, {156, 114}, {177, 114}, {157, 115}, {178, 115}, {162, 119}, {179, 119}, {180, 118}};
-    for (const auto& [entry, from] : kEraCopies) {
-        if (from == kFarmEntry) {
-            out.push_back({entry, summer, kStandard, kFarmCell, kFarmCell, farmFrames()});
-            continue;
-        }
-        for (std::size_t i = 0; i < out.size(); ++i)
-            if (out[i].entry == from) {
-                DemoSprite copy = out[i];
+    // The first units' winter and wasteland entries of the game's archive
+    // (which maps with their own unit data name) hold the summer pictures
+    // again, where the demo draws no picture of that era.
+    for (const DemoUnit& u : kFirstUnits)
+        for (const int era : {kWinter, kWasteland}) {
+            const int entry = u.entries[static_cast<std::size_t>(era)];
+            const auto has = [&out](int n) {
+                return std::any_of(out.begin(), out.end(), [n](const DemoSprite& s) { return s.entry == n; });
+            };
+            if (has(entry))
+                continue;
+            if (u.entries[kSummer] == kFarmEntry) {
+                out.push_back({entry, summer, kStandard, kFarmCell, kFarmCell, farmFrames()});
+                continue;
+            }
+            const auto from = std::find_if(out.begin(), out.end(),
+                [&u](const DemoSprite& s) { return s.entry == u.entries[kSummer]; });
+            if (from != out.end()) {
+                DemoSprite copy = *from;
                 copy.entry = entry;
                 out.push_back(std::move(copy));
-                break;
             }
-    }
+        }
     // The alpha layouts: the same frames as each type's standard file
     // (the summer one for the critter), one file for the types that share
     // a look.

@@ -8,6 +8,7 @@
 // chunks "OWNR", "SIDE", "AIPL" (see PudPlayers.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -124,9 +125,15 @@ struct PudMap {
     {
         return tiles[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
     }
+    // The footprint a unit is drawn on: at least one tile, also for the
+    // types the unit data gives no size (the default data's table ends
+    // before the walls).
     UnitSize sizeOf(int type) const
     {
-        return type >= 0 && type < pud::kSizedTypes ? unitSizes[static_cast<std::size_t>(type)] : UnitSize{};
+        UnitSize size = type >= 0 && type < pud::kSizedTypes ? unitSizes[static_cast<std::size_t>(type)] : UnitSize{};
+        size.width = std::max<std::uint16_t>(size.width, 1);
+        size.height = std::max<std::uint16_t>(size.height, 1);
+        return size;
     }
 };
 

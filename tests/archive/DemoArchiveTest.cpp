@@ -1,5 +1,6 @@
 #include "DemoArchive.h"
 #include "DemoUnitScript.h"
+#include "DemoUnits.h"
 
 #include "archive/KnowledgeBase.h"
 #include "archive/WarArchive.h"
@@ -115,13 +116,31 @@ constexpr Expected kExpected[] = {
     {497, EntryType::Unknown, Expected::Compressed},
     {498, EntryType::Unknown, Expected::Compressed},
 };
-// Numbers between the listed ones are slots without data.
-constexpr std::size_t kEntryCount = [] {
+// The table above, and every sprite and alpha layout of the demo's units
+// (compressed, told apart only by the knowledge base). Numbers between the
+// listed ones are slots without data.
+const std::vector<Expected>& expectedEntries()
+{
+    static const std::vector<Expected> all = [] {
+        std::vector<Expected> entries(std::begin(kExpected), std::end(kExpected));
+        std::set<int> listed;
+        for (const Expected& e : kExpected)
+            listed.insert(e.number);
+        for (const demo::DemoSprite& sprite : demo::demoUnitSprites())
+            if (listed.insert(sprite.entry).second)
+                entries.push_back({sprite.entry, EntryType::Unknown, Expected::Compressed});
+        return entries;
+    }();
+    return all;
+}
+
+std::size_t expectedEntryCount()
+{
     int last = 0;
-    for (const Expected& e : kExpected)
+    for (const Expected& e : expectedEntries())
         last = std::max(last, e.number);
     return static_cast<std::size_t>(last) + 1;
-}();
+}
 
 std::string textOf(std::span<const std::uint8_t> bytes)
 {
@@ -144,7 +163,7 @@ protected:
         image = demoArchive();
         test::writeFile(path(), image);
         archive.open(path());
-        ASSERT_EQ(archive.entries().size(), kEntryCount);
+        ASSERT_EQ(archive.entries().size(), expectedEntryCount());
     }
 
     std::string path() const { return dir.file("demo.war"); }
@@ -166,12 +185,12 @@ TEST_F(DemoArchiveTest, HeaderHoldsArchiveIdAndEntryCount)
 {
     ASSERT_GE(image.size(), war::kHeaderSize);
     EXPECT_EQ(loadU32le(image.data()), 0x19u);
-    EXPECT_EQ(loadU16le(image.data() + war::kCountOffset), kEntryCount);
+    EXPECT_EQ(loadU16le(image.data() + war::kCountOffset), expectedEntryCount());
 }
 
 TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
 {
-    for (const Expected& want : kExpected) {
+    for (const Expected& want : expectedEntries()) {
         const TWarEntry& e = entry(want.number);
         SCOPED_TRACE("entry " + std::to_string(want.number));
         EXPECT_EQ(e.guessKind, want.kind);
@@ -182,8 +201,8 @@ TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
         EXPECT_FALSE(e.hasImpossibleOffset());
     }
     // Every number the table does not list is a slot without data.
-    for (int n = 0; n < static_cast<int>(kEntryCount); ++n)
-        if (std::none_of(std::begin(kExpected), std::end(kExpected), [n](const Expected& e) { return e.number == n; })) {
+    for (int n = 0; n < static_cast<int>(expectedEntryCount()); ++n)
+        if (std::none_of(expectedEntries().begin(), expectedEntries().end(), [n](const Expected& e) { return e.number == n; })) {
             EXPECT_FALSE(entry(n).hasData()) << "entry " << n;
         }
     // The two header-less bytes end exactly where the next entry starts.
@@ -193,7 +212,7 @@ TEST_F(DemoArchiveTest, EachEntryIsDetectedAsItsKindAndStoredAsPlanned)
 
 TEST_F(DemoArchiveTest, EveryEntryReadsBackWithItsDeclaredLength)
 {
-    for (const Expected& want : kExpected) {
+    for (const Expected& want : expectedEntries()) {
         SCOPED_TRACE("entry " + std::to_string(want.number));
         const Bytes bytes = content(want.number);
         switch (want.storage) {
@@ -472,7 +491,7 @@ TEST_F(DemoArchiveTest, ShippedKnowledgeBaseNamesTheDemoEntries)
         EXPECT_NE(entry(n).description.find("Default unit data"), std::string::npos) << "entry " << n;
     }
     // Every entry with data has a name of its own.
-    for (const Expected& want : kExpected) {
+    for (const Expected& want : expectedEntries()) {
         if (want.storage != Expected::NoData && want.number != demo::kNestedArchiveEntry) {
             EXPECT_NE(entry(want.number).description, entry(want.number).guessDescription) << "entry " << want.number;
         }

@@ -135,6 +135,8 @@ TEST_F(UnitScriptCliTest, FaultsAreReported)
     const std::string out = dir.file("out.bin");
     const std::string badIni = dir.file("bad.ini");
     writeFile(badIni, bytesOf("[Sections]\n0=,Footman\n"));
+    const Bytes whole = readFile(archive);
+    const int entries = whole[4] | whole[5] << 8;   // the header's entry count
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -161,8 +163,8 @@ TEST_F(UnitScriptCliTest, FaultsAreReported)
             "Error: This unit already has its own group\n"},
         {"bad_ini", {"unitscript", "list", entryFile, "--ini", badIni}, false,
             "Error reading \"" + badIni + "\" : [Sections]/0 missing or invalid.\n"},
-        {"no_such_entry", {"unitscript", "list", archive + "#500"}, true,
-            "Error: \"" + archive + "\" has only 499 entries.\n"},
+        {"no_such_entry", {"unitscript", "list", archive + "#" + std::to_string(entries)}, true,
+            "Error: \"" + archive + "\" has only " + std::to_string(entries) + " entries.\n"},
         {"not_a_unit_script_names_its_entry", {"unitscript", "list", archive + "#300"}, true,
             "Error: Entry #300 is damaged: unit 0 has its program at offset 0 ($0), outside the program area.\n"},
         // The lone entry written over its archive would replace the archive.

@@ -212,6 +212,15 @@ TEST_F(DemoContent, unit_data_names_each_eras_sprites_and_the_defaults_name_the_
 
 TEST_F(DemoContent, sprites_decode_to_their_drawings_and_owned_units_wear_the_player_ramp)
 {
+    // Critters, the gold mine, the oil patch, the circle of power, the dark
+    // portal, the runestone and walls wear no player's colours.
+    std::set<int> colourless;
+    for (const demo::DemoUnit& u : demo::demoUnits())
+        if (u.type == demo::unitType::kCritter || u.type == demo::unitType::kGoldMine
+            || u.type == demo::unitType::kOilPatch || (u.type >= 100 && u.type <= 104)) {
+            colourless.insert(u.entries.begin(), u.entries.end());
+            colourless.insert(u.alphaEntry);
+        }
     for (const demo::DemoSprite& s : demo::demoUnitSprites()) {
         SCOPED_TRACE("entry " + std::to_string(s.entry));
         const std::vector<std::uint8_t> bytes = entry(s.entry);
@@ -224,8 +233,7 @@ TEST_F(DemoContent, sprites_decode_to_their_drawings_and_owned_units_wear_the_pl
                 for (int x = 0; x < s.cellWidth; ++x)
                     ASSERT_EQ(sheet.pixels.at(static_cast<int>(i) * s.cellWidth + x, y), s.frames[i].at(x, y))
                         << "frame " << i << " at " << x << "," << y;
-        const bool neutral = s.entry == 64 || s.entry == 65 || s.entry == 66 || s.entry == 470 || s.entry == 490
-            || s.entry == 118 || s.entry == 119 || s.entry == 497 || s.entry == 498;
+        const bool neutral = colourless.count(s.entry) > 0;
         const auto& shown = s.frames.front().pixels;
         const bool ramp = std::any_of(shown.begin(), shown.end(),
             [](std::uint8_t p) { return p >= pal::kPlayerRampFirst && p < pal::kPlayerRampFirst + pal::kPlayerRampLength; });
@@ -322,7 +330,8 @@ TEST_F(DemoContent, every_placeable_unit_type_draws_from_a_sprite_of_its_own)
                 const auto [w, h] = demo::unitFootprint(t);
                 EXPECT_EQ(view.map.sizeOf(t).width, w) << "type " << t;
                 if (t >= pud::kFirstBuildingType && w > 1) {
-                    EXPECT_GE(picture->width, w * 32 * 3 / 4) << "type " << t;
+                    // The oil patch and the runestone leave some ground round them.
+                    EXPECT_GE(picture->width, w * 32 * 2 / 3) << "type " << t;
                     EXPECT_LE(picture->width, w * 32) << "type " << t;
                 }
             }
