@@ -119,6 +119,13 @@ void chunk(ByteWriter& out, std::string_view id, std::span<const std::uint8_t> d
 // A map being made: its terrain at the tiles' corners ((width + 1) ×
 // (height + 1) of them; a tile shows the terrains of its four corners), then
 // its walls and units.
+// Ships, oil platforms and the oil patch are placed on water.
+bool afloat(int type)
+{
+    return (type >= 26 && type <= 33) || type == 38 || type == 39 || type == kOilPatch || type == kHumanOilPlatform
+        || type == kOrcOilPlatform;
+}
+
 class MapBuilder {
 public:
     MapBuilder(int width, int height, int era, std::uint32_t seed)
@@ -208,11 +215,7 @@ public:
     bool unit(int type, int owner, int x, int y, int value = 0)
     {
         const auto [fw, fh] = unitFootprint(type);
-        const Ground ground =
-            type == kHumanTransport || type == kOrcTransport || type == kOilPatch || type == kHumanOilPlatform
-                || type == kOrcOilPlatform
-            ? Ground::Water
-            : Ground::Land;
+        const Ground ground = afloat(type) ? Ground::Water : Ground::Land;
         for (int r = 0; r <= kSearchRadius; ++r)
             for (int dy = -r; dy <= r; ++dy)
                 for (int dx = -r; dx <= r; ++dx) {
@@ -538,11 +541,91 @@ DemoMap strait()
         b.pud("Frozen Strait", {kHumanRace, kOrcRace, kHumanRace, kOrcRace}, false)};
 }
 
+// A battle map the way players draw them: no unit data of its own, a
+// human realm in the west and an orc realm in the east, each with every
+// building, unit, ship, flyer and hero of its side, a bay with both fleets,
+// and the circle of power, the dark portal and a runestone between them.
+DemoMap gardenOfBattle()
+{
+    constexpr int kSize = 64;
+    MapBuilder b(kSize, kSize, 0, 2221);
+    const std::array<Point, 2> realms = {{{15, 20}, {49, 20}}};
+    const std::array<Point, 3> bayShore = {{{-1, 50}, {32, 45}, {65, 50}}};
+    b.shape([&](double x, double y) {
+        const double bay = y - 44 - 2 * std::sin(x / 7.0) - 3 * (fbm(x, y, 61) - 0.5);
+        if (bay > 0)
+            return bay > 4 ? kDeepWater : kShallowWater;
+        if (bay > -1.5)
+            return kShore;
+        for (const Point& r : realms)
+            if (std::hypot((x - r.x) * 0.8, y - r.y) < 13)
+                return kLand;
+        if (std::hypot(x - 32, y - 27) < 7 || std::hypot(x - 32, y - 6) < 6 || distanceToPath(x, y, bayShore) < 5)
+            return kLand;
+        return fbm(x, y, 62) > 0.45 ? kWoods : kLand;
+    });
+    b.overlay(kDarkGround, kLightGround, [&](double x, double y) { return fbm(x, y, 63) > 0.62; });
+    b.overlay(kDarkCoast, kLightCoast, [&](double x, double y) { return fbm(x, y, 64) > 0.5; });
+
+    constexpr int kHuman = 0, kOrc = 1;
+    b.unit(kGoldMine, kNeutralOwner, 3, 9, kRichMine);
+    b.unit(kGoldMine, kNeutralOwner, 58, 9, kRichMine);
+    b.unit(kGoldMine, kNeutralOwner, 31, 38, kRichMine);
+    // Each realm's buildings from its hall outward; a side's type numbers
+    // alternate with the other side's.
+    constexpr int kHumanBuildings[] = {74, 88, 90, 58, 58, 60, 62, 66, 68, 70, 76, 78, 80, 82, 84, 72, 64, 96, 98};
+    const auto realm = [&](int owner, const int (&types)[19], int cx, int cy, int startType, int wallType) {
+        int i = 0;
+        for (const int t : types) {
+            const int type = owner == kHuman ? t : t + 1;
+            const int col = i % 5, row = i / 5;
+            b.unit(type, owner, cx - 11 + col * 5 + (row % 2) * 2, cy - 9 + row * 5);
+            ++i;
+        }
+        b.unit(startType, owner, cx, cy + 2);
+        for (int k = 0; k < 3; ++k)
+            b.unit(wallType, owner, cx - 2 + k, cy + 12);
+    };
+    realm(kHuman, kHumanBuildings, static_cast<int>(realms[0].x), static_cast<int>(realms[0].y), 94, 103);
+    realm(kOrc, kHumanBuildings, static_cast<int>(realms[1].x), static_cast<int>(realms[1].y), 95, 104);
+    // Both armies face each other across the meadow.
+    constexpr int kHumanUnits[] = {0, 0, 2, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 40, 42, 44, 46, 50, 52};
+    constexpr int kOrcUnits[] = {1, 1, 3, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 35, 41, 43, 45, 47, 49, 51, 53, 55,
+        56};
+    int i = 0;
+    for (const int type : kHumanUnits) {
+        b.unit(type, kHuman, 24 + i % 3, 23 + (i / 3) * 2);
+        ++i;
+    }
+    i = 0;
+    for (const int type : kOrcUnits) {
+        b.unit(type, kOrc, 38 + i % 3, 22 + (i / 3) * 2);
+        ++i;
+    }
+    b.unit(100, kNeutralOwner, 31, 27);
+    b.unit(102, kNeutralOwner, 34, 31);
+    b.unit(101, kNeutralOwner, 30, 4);
+    // The bay: oil, platforms and both fleets.
+    b.unit(kOilPatch, kNeutralOwner, 31, 57, kOilWell);
+    b.unit(kHumanOilPlatform, kHuman, 12, 56, kOilWell);
+    b.unit(kOrcOilPlatform, kOrc, 50, 56, kOilWell);
+    constexpr int kHumanFleet[] = {26, 28, 30, 32, 38};
+    i = 0;
+    for (const int type : kHumanFleet)
+        b.unit(type, kHuman, 8 + 3 * i++, 51);
+    i = 0;
+    for (const int type : kHumanFleet)
+        b.unit(type + 1, kOrc, 44 + 3 * i++, 51);
+    b.critters(8);
+    return {kGardenMapEntry, "Garden of Battle", kSize, kSize, 0, true,
+        b.pud("Garden of Battle", {kHumanRace, kOrcRace}, true)};
+}
+
 } // namespace
 
 std::vector<DemoMap> demoMaps()
 {
-    return {isle(), swamp(), wastes(), kingdoms(), strait()};
+    return {isle(), swamp(), wastes(), kingdoms(), strait(), gardenOfBattle()};
 }
 
 void addMapEntries(DemoSlots& slots)

@@ -30,6 +30,7 @@ constexpr int kSwampMapEntry = 193;
 constexpr int kWastesMapEntry = 194;
 constexpr int kKingdomsMapEntry = 220;
 constexpr int kStraitMapEntry = 221;
+constexpr int kGardenMapEntry = 222;    // every unit type, on the default unit data
 
 // Every demo map. The same bytes on every call.
 std::vector<DemoMap> demoMaps();

@@ -78,6 +78,7 @@ constexpr Expected kExpected[] = {
     {194, EntryType::Pud, Expected::Compressed},
     {220, EntryType::Pud, Expected::Compressed},
     {221, EntryType::Pud, Expected::Compressed},
+    {222, EntryType::Pud, Expected::Compressed},
     {251, EntryType::Pud, Expected::Compressed},
     {277, EntryType::Unknown, Expected::Stored},
     {278, EntryType::Unknown, Expected::Stored},

@@ -227,7 +227,7 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
     MainWindowRig rig;
     rig.start(rig.writeArchive("demo.war", quarvane::test::demoArchiveBytes()));
     TMainForm& form = *rig.form;
-    form.selectEntry(demo::kKingdomsMapEntry);
+    form.selectEntry(demo::kGardenMapEntry);
     QVERIFY(form.action("show-pud")->isEnabled());
     QString title;
     QString clicked;
@@ -268,7 +268,7 @@ void PudViewTest::demoMapShowsFromTheDemoArchiveWithItsMinimap()
     });
     form.action("show-pud")->trigger();
     QVERIFY2(rig.services.allAnswered(), qPrintable(rig.services.describeLeftovers()));
-    QVERIFY2(title.startsWith(QStringLiteral("PUD file #220 ($dc) - 64 x 64, ")), qPrintable(title));
+    QVERIFY2(title.startsWith(QStringLiteral("PUD file #222 ($de) - 64 x 64, ")), qPrintable(title));
     QVERIFY(!clicked.isEmpty());
     QVERIFY(miniShown);
     QCOMPARE(rig.services.messages(), QStringList{});
