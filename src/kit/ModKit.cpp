@@ -1,0 +1,433 @@
+#include "kit/ModKit.h"
+
+#include "archive/ExtractFormats.h"
+#include "archive/KnowledgeBase.h"
+#include "archive/Rebuild.h"
+#include "archive/WarArchive.h"
+#include "base/ByteReader.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "base/Sha256.h"
+#include "base/Text.h"
+#include "kit/Conversions.h"
+#include "maps/PudView.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace quarvane::kit {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kManifestVersion = 1;
+// The file is the entry's stored bytes, header included: entries without
+// a header, and entries whose data cannot be decoded.
+constexpr const char* kStoredFormat = "stored";
+// The file is the entry's content, decoded.
+constexpr const char* kBytesFormat = "bin";
+constexpr const char* kBytesExtension = ".bin";
+
+std::string kindCode(EntryType kind)
+{
+    const auto code = knowledgeBaseCode(kind);
+    return code.empty() ? std::string("unknown") : std::string(code);
+}
+
+// The bytes of an entry as stored: from its offset over its stored size.
+Bytes storedBytes(File& archive, const TWarEntry& entry)
+{
+    if (!entry.hasData() || entry.storedSize <= 0)
+        return {};
+    Bytes bytes(static_cast<std::size_t>(entry.storedSize));
+    bytes.resize(archive.readAt(static_cast<std::uint64_t>(entry.offset), bytes));
+    return bytes;
+}
+
+std::string fileHash(const std::string& path)
+{
+    return sha256Hex(readWholeFile(path, war::kMaxStreamSize + war::kEntryHeaderSize));
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    writeWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+// The palette a picture or sprite entry is shown with: its knowledge-base
+// link, else grayscale; each palette entry read once.
+class Palettes {
+public:
+    explicit Palettes(const WarArchive& archive) : mArchive(archive) {}
+
+    Palette forEntry(const TWarEntry& entry)
+    {
+        const int index = choosePaletteIndex(entry, false, nullptr);
+        if (index < 0 || static_cast<std::size_t>(index) >= mArchive.entries().size())
+            return Palette::grayscale();
+        auto it = mLoaded.find(index);
+        if (it == mLoaded.end()) {
+            Palette palette = Palette::grayscale();
+            try {
+                palette = loadPaletteFromEntry(mArchive, index);
+            } catch (const Error&) {
+                // a broken palette entry leaves its pictures gray
+            }
+            it = mLoaded.emplace(index, palette).first;
+        }
+        return it->second;
+    }
+
+private:
+    const WarArchive& mArchive;
+    std::map<int, Palette> mLoaded;
+};
+
+// The slot number a file put into the folder names: "NNN-…" or "NNN.…".
+std::optional<int> slotOfName(const std::string& name)
+{
+    std::size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    if (digits == 0 || digits > 5 || digits == name.size() || (name[digits] != '-' && name[digits] != '.'))
+        return std::nullopt;
+    return std::stoi(name.substr(0, digits));
+}
+
+const json& member(const json& object, const char* key, const std::string& where)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        throw Error(where + ": the manifest lacks \"" + key + "\"");
+    return *it;
+}
+
+json readManifest(const fs::path& folder)
+{
+    const std::string path = (folder / kManifestName).string();
+    Bytes bytes;
+    try {
+        bytes = readWholeFile(path, 64u << 20);
+    } catch (const SystemError& e) {
+        throw Error("Cannot read the manifest " + inQuotes(path) + " : " + e.what());
+    }
+    json manifest = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object())
+        throw Error(inQuotes(path) + " is not a manifest the mod kit wrote (not a JSON object)");
+    const json& entries = member(manifest, "entries", path);
+    if (!entries.is_array() || entries.size() > war::kMaxEntries)
+        throw Error(inQuotes(path) + ": \"entries\" is not a list of at most 65535 slots");
+    return manifest;
+}
+
+// The archive header: id, count, the word after it.
+Bytes assemble(std::array<std::uint8_t, war::kHeaderSize> header, const std::vector<std::optional<Bytes>>& slots)
+{
+    Bytes out(header.begin(), header.end());
+    out[war::kCountOffset] = static_cast<std::uint8_t>(slots.size());
+    out[war::kCountOffset + 1] = static_cast<std::uint8_t>(slots.size() >> 8);
+    std::uint64_t at = war::kOffsetTableStart + war::kOffsetSize * slots.size();
+    for (const auto& slot : slots) {
+        const std::uint32_t offset = slot ? static_cast<std::uint32_t>(at) : war::kNoData;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<std::uint8_t>(offset >> (8 * k)));
+        if (slot)
+            at += slot->size();
+        if (at > 0xFFFFFFFFull)
+            throw Error("The packed archive would be larger than 4 GB, which its offsets cannot hold");
+    }
+    for (const auto& slot : slots)
+        if (slot)
+            out.insert(out.end(), slot->begin(), slot->end());
+    return out;
+}
+
+void writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    try {
+        writeWholeFile(path, bytes);
+    } catch (const SystemError& e) {
+        throw Error("Cannot write " + inQuotes(path) + " : " + e.what());
+    }
+}
+
+} // namespace
+
+UnpackReport unpackArchive(const std::string& archivePath, const std::string& folder, const UnpackOptions& options,
+    StatusSink& status)
+{
+    WarArchive archive;
+    archive.open(archivePath);
+    if (!options.knowledgeBase.empty()) {
+        KnowledgeBaseReport report;
+        loadKnowledgeBase(options.knowledgeBase, options.section, archive, report);
+    }
+    const fs::path dir(folder);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir))
+        throw Error("Cannot create folder " + inQuotes(folder) + (ec ? " : " + ec.message() : ""));
+
+    File file = openArchiveFile(archive.path(), FileMode::Read);
+    const Bytes whole = readWholeFile(archive.path(), std::uint64_t{1} << 32);
+    std::array<std::uint8_t, war::kHeaderSize> header{};
+    std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
+
+    UnpackReport report;
+    Palettes palettes(archive);
+    json entries = json::array();
+    const ProgressScope progress(status, kUnpackCaption);
+    const std::size_t count = archive.entries().size();
+    for (const TWarEntry& entry : archive.entries()) {
+        status.setProgress(static_cast<int>(100 * static_cast<std::size_t>(entry.number) / std::max<std::size_t>(count, 1)));
+        status.breathe();
+        json item = {{"number", entry.number}, {"kind", kindCode(entry.kind)}};
+        if (!entry.hasData()) {
+            entries.push_back(item);
+            continue;
+        }
+        const Bytes stored = storedBytes(file, entry);
+        item["compressed"] = entry.isCompressed();
+        item["stored"] = {{"size", stored.size()}, {"sha256", sha256Hex(stored)}};
+        if (stored.empty()) {
+            entries.push_back(item);
+            continue;
+        }
+        std::string name;
+        std::string formatName = kStoredFormat;
+        json layout = json::object();
+        const auto note = [&](const std::string& why) {
+            report.notes.push_back(format("Entry #%d: %s; written as its stored bytes", entry.number, why.c_str()));
+        };
+        std::optional<Bytes> content;
+        if (entry.hasHeader() && !entry.damaged) {
+            try {
+                content = readEntry(file, entry, entry.isCompressed());
+            } catch (const Error& e) {
+                note(e.what());
+            }
+        } else if (entry.damaged) {
+            note("the archive ends inside it");
+        }
+        if (content) {
+            formatName = kBytesFormat;
+            name = extract::suggestedFileName(entry, kBytesExtension);
+            if (const KindConversion* conversion = conversionFor(entry.kind)) {
+                const FileFormat& format = conversion->defaultFormat();
+                const std::string converted = extract::suggestedFileName(entry, format.extension);
+                ToFileOptions to;
+                if (conversion->usesPalette)
+                    to.palette = palettes.forEntry(entry);
+                try {
+                    layout = conversion->toFile(*content, format, to, (dir / converted).string());
+                    name = converted;
+                    formatName = format.name;
+                } catch (const Error& e) {
+                    report.notes.push_back(
+                        quarvane::format("Entry #%d: %s; written as its bytes", entry.number, e.what()));
+                } catch (const Cancelled&) {
+                    report.notes.push_back(quarvane::format("Entry #%d: not converted; written as its bytes", entry.number));
+                }
+            }
+            if (formatName == kBytesFormat)
+                writeAtomically((dir / name).string(), *content);
+            if (entry.kind == EntryType::Pud) {
+                const std::string picture = extract::suggestedFileName(entry, ".png");
+                try {
+                    writeMapPicture(archive, *content, (dir / picture).string());
+                    item["picture"] = picture;
+                    ++report.files;
+                } catch (const Error& e) {
+                    report.notes.push_back(format("Entry #%d: map not drawn: %s", entry.number, e.what()));
+                }
+            }
+        } else {
+            name = extract::suggestedFileName(entry, ".stored");
+            writeAtomically((dir / name).string(), stored);
+        }
+        item["file"] = name;
+        item["format"] = formatName;
+        item["sha256"] = fileHash((dir / name).string());
+        if (!layout.empty())
+            item["layout"] = layout;
+        entries.push_back(item);
+        ++report.files;
+    }
+
+    json manifest = {{"format", kManifestVersion},
+        {"source",
+            {{"path", absolutePath(archive.path())}, {"size", whole.size()}, {"sha256", sha256Hex(whole)},
+                {"header", json(std::vector<int>(header.begin(), header.end()))}}},
+        {"entries", entries}};
+    writeText((dir / kManifestName).string(), manifest.dump(1) + "\n");
+    status.setProgress(100);
+    return report;
+}
+
+void writeMapPicture(const WarArchive& archive, std::span<const std::uint8_t> pud, const std::string& path)
+{
+    UnitDataChoice choice;
+    const PreparedPud view = preparePudView(pud, archive, choice);
+    writeMapPng(view, true, path);
+}
+
+PackReport packFolder(const std::string& folder, const std::string& outPath, const PackOptions& options,
+    StatusSink& status)
+{
+    const fs::path dir(folder);
+    const json manifest = readManifest(dir);
+    const std::string manifestPath = (dir / kManifestName).string();
+    const json& source = member(manifest, "source", manifestPath);
+    const json& entries = manifest["entries"];
+
+    PackReport report;
+    report.entries = static_cast<int>(entries.size());
+
+    // The source archive, when it is still the one unpacked.
+    const std::string basePath =
+        !options.base.empty() ? options.base : source.value("path", std::string());
+    std::optional<WarArchive> base;
+    std::optional<File> baseFile;
+    if (!basePath.empty() && fileExists(basePath)) {
+        if (sameFile(basePath, outPath))
+            throw Error("Refusing to write the packed archive over its source archive " + inQuotes(basePath)
+                + "; give another name.");
+        const Bytes whole = readWholeFile(basePath, std::uint64_t{1} << 32);
+        if (sha256Hex(whole) == source.value("sha256", std::string())) {
+            base.emplace();
+            base->open(basePath);
+            baseFile.emplace(openArchiveFile(basePath, FileMode::Read));
+            report.sourceUsed = true;
+        } else {
+            report.notes.push_back("The source archive " + inQuotes(basePath)
+                + " is not the one unpacked: every file is converted back, and bytes may differ.");
+        }
+    } else {
+        report.notes.push_back("The source archive " + inQuotes(basePath.empty() ? std::string("(none named)") : basePath)
+            + " was not found: every file is converted back, and bytes may differ.");
+    }
+
+    std::array<std::uint8_t, war::kHeaderSize> header{};
+    const json& headerBytes = member(source, "header", manifestPath);
+    if (!headerBytes.is_array() || headerBytes.size() != header.size())
+        throw Error(manifestPath + ": \"header\" is not the archive's eight header bytes");
+    for (std::size_t i = 0; i < header.size(); ++i)
+        header[i] = static_cast<std::uint8_t>(headerBytes[i].get<int>());
+
+    // Files put into the folder for slots that are empty.
+    std::map<int, std::string> added;
+    {
+        std::map<int, bool> empty;
+        for (const json& e : entries)
+            if (!e.contains("stored") && !e.contains("file"))
+                empty[e.value("number", -1)] = true;
+        for (const auto& f : fs::directory_iterator(dir)) {
+            if (!f.is_regular_file())
+                continue;
+            const std::string name = f.path().filename().string();
+            if (const auto slot = slotOfName(name); slot && empty.count(*slot)) {
+                if (added.count(*slot))
+                    throw Error(format("Two files are put into the empty slot %d: %s and %s", *slot,
+                        inQuotes(added[*slot]).c_str(), inQuotes(name).c_str()));
+                added[*slot] = name;
+            }
+        }
+    }
+
+    const ProgressScope progress(status, kPackCaption);
+    std::vector<std::optional<Bytes>> slots;
+    bool allKept = report.sourceUsed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        status.setProgress(static_cast<int>(100 * i / std::max<std::size_t>(entries.size(), 1)));
+        status.breathe();
+        const json& e = entries[i];
+        const int number = static_cast<int>(i);
+        if (e.value("number", -1) != number)
+            throw Error(format("%s: slot %d is listed out of order", manifestPath.c_str(), number));
+        const auto file = e.find("file");
+        if (file == e.end()) {
+            if (const auto it = added.find(number); it != added.end()) {
+                const std::string path = (dir / it->second).string();
+                const Bytes content = readWholeFile(path, war::kMaxUnpackedSize);
+                const NewEntry entry = makeNewEntry(content, false);
+                Bytes stored(4);
+                for (int k = 0; k < 4; ++k)
+                    stored[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(entry.header >> (8 * k));
+                stored.insert(stored.end(), entry.data.begin(), entry.data.end());
+                slots.emplace_back(std::move(stored));
+                ++report.added;
+                allKept = false;
+            } else if (e.contains("stored")) {
+                slots.emplace_back(Bytes{});   // present, without bytes
+            } else {
+                slots.emplace_back(std::nullopt);
+            }
+            continue;
+        }
+        const std::string name = file->get<std::string>();
+        if (name.empty() || fs::path(name).is_absolute() || name.find("..") != std::string::npos)
+            throw Error(format("%s: slot %d names the file %s, which is not inside the folder", manifestPath.c_str(),
+                number, inQuotes(name).c_str()));
+        const std::string path = (dir / name).string();
+        if (!fileExists(path))
+            throw Error(inQuotes(name) + ": the manifest names this file for entry #" + std::to_string(number)
+                + ", but it is missing");
+        const bool unchanged = fileHash(path) == e.value("sha256", std::string());
+        const bool stored = e.contains("stored");
+        if (unchanged && base && stored && number < static_cast<int>(base->entries().size())) {
+            slots.emplace_back(storedBytes(*baseFile, base->entries()[static_cast<std::size_t>(number)]));
+            ++report.kept;
+            continue;
+        }
+        allKept = false;
+        const std::string formatName = e.value("format", std::string(kBytesFormat));
+        try {
+            if (formatName == kStoredFormat) {
+                slots.emplace_back(readWholeFile(path, war::kMaxStreamSize + war::kEntryHeaderSize));
+            } else {
+                Bytes content;
+                if (formatName == kBytesFormat) {
+                    content = readWholeFile(path, war::kMaxUnpackedSize);
+                } else {
+                    const KindConversion* conversion = conversionFor(entryTypeFromCode(e.value("kind", std::string())).value_or(EntryType::Unknown));
+                    const FileFormat* format = conversion ? conversion->format(formatName) : nullptr;
+                    if (!format || !conversion->fromFile)
+                        throw Error("the manifest's format \"" + formatName + "\" does not convert back");
+                    content = conversion->fromFile(path, *format, e.value("layout", json::object()));
+                }
+                const NewEntry entry = makeNewEntry(content, e.value("compressed", false));
+                Bytes bytes(4);
+                for (int k = 0; k < 4; ++k)
+                    bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(entry.header >> (8 * k));
+                bytes.insert(bytes.end(), entry.data.begin(), entry.data.end());
+                slots.emplace_back(std::move(bytes));
+            }
+        } catch (const SystemError& err) {
+            throw Error(inQuotes(name) + ": " + err.what());
+        } catch (const Error& err) {
+            throw Error(inQuotes(name) + ": " + err.what());
+        }
+        ++report.converted;
+    }
+
+    // Nothing changed: the source archive itself, byte for byte.
+    Bytes out;
+    if (allKept && base && entries.size() == base->entries().size())
+        out = readWholeFile(basePath, std::uint64_t{1} << 32);
+    else
+        out = assemble(header, slots);
+    if (!report.sourceUsed && fileExists(outPath) && !basePath.empty() && fileExists(basePath) && sameFile(basePath, outPath))
+        throw Error("Refusing to write the packed archive over its source archive " + inQuotes(basePath) + ".");
+    writeAtomically(outPath, out);
+    status.setProgress(100);
+    return report;
+}
+
+} // namespace quarvane::kit
