@@ -335,7 +335,7 @@ std::span<const Command> commands()
 std::vector<std::span<const Command>> commandTables()
 {
     return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands(),
-        textCommands(), campaignCommands(), tilesetCommands(), pudCommands()};
+        textCommands(), campaignCommands(), tilesetCommands(), pudCommands(), kitCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()

@@ -50,6 +50,8 @@ struct Args {
     bool cursor = false;    // image to-bmp --cursor
     bool convert = false;   // extract --all --convert
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
+    bool quiet = false;     // unpack, pack: no progress on stderr
+    std::string kitBase;    // pack --base: the source archive
     AiArgs ai;
     TextArgs text;
     TilesetArgs tileset;
@@ -110,6 +112,9 @@ std::span<const Command> gfxCommands();
 // Every table of sub-commands: the archive's first, then one per subsystem
 // (each subsystem keeps its commands in a file of its own, <Sub>Commands.cpp).
 std::vector<std::span<const Command>> commandTables();
+
+// The mod kit's commands (KitCommands.cpp).
+std::span<const Command> kitCommands();
 
 // The music commands (MusicCommands.cpp).
 std::span<const Command> musicCommands();

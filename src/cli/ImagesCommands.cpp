@@ -8,12 +8,11 @@
 #include "base/File.h"
 #include "base/Text.h"
 #include "images/Bmp.h"
-#include "images/EntryConvert.h"
 #include "images/Palette.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
-#include "music/XmiToMidi.h"
-#include "texts/TextTable.h"
+#include "kit/Conversions.h"
+#include "kit/ModKit.h"
 #include "cli/Options.h"
 
 #include <algorithm>
@@ -206,93 +205,44 @@ std::string kindName(EntryType kind)
     return code.empty() ? std::string("unknown type") : std::string(code);
 }
 
-void convertOne(Session& s, const EntryConverter& converter, const TWarEntry& entry, File& archiveFile,
-    ConvertFormat format, const std::string& outputPath, PaletteSource& palettes)
+// Converts an entry through the conversion table into outputPath.
+void convertOne(Session& s, const kit::KindConversion& conversion, const kit::FileFormat& format,
+    const TWarEntry& entry, File& archiveFile, const std::string& outputPath, PaletteSource& palettes)
 {
     const auto content = readEntry(archiveFile, entry, entry.isCompressed());
-    EntryConversion conversion;
-    conversion.content = content;
-    conversion.format = format;
-    conversion.outputPath = outputPath;
-    conversion.askDimensions = dimensionAnswer(s);
-    if (converter.usesPalette)
-        conversion.palette = palettes.forEntry(entry);
-    converter.convert(conversion);
-}
-
-// Music sits beside the pictures' table: XMI entries convert to standard
-// MIDI files.
-constexpr const char* kMidiFormat = "mid";
-constexpr const char* kMidiExtension = ".mid";
-constexpr const char* kMusicGroup = "music";
-
-void convertMusic(const TWarEntry& entry, File& archiveFile, const std::string& outputPath)
-{
-    const auto content = readEntry(archiveFile, entry, entry.isCompressed());
-    std::vector<std::uint8_t> midi;
-    try {
-        midi = music::convertXmiEntryToMidi(content);
-    } catch (const Error& e) {
-        throw Error(std::string("Error converting XMI to MID : ") + e.what());
-    }
-    writeWholeFile(outputPath, midi);
-}
-
-// Text tables become UTF-8 text files, one string a line in display form,
-// as `text export` writes them (and `text import` reads them back).
-constexpr const char* kTextExtension = ".txt";
-constexpr const char* kTextGroup = "texts";
-
-void convertTextTable(const TWarEntry& entry, File& archiveFile, const std::string& outputPath)
-{
-    const auto table = texts::TextTable::parse(readEntry(archiveFile, entry, entry.isCompressed()));
-    std::string text;
-    for (std::size_t i = 0; i < table.count(); ++i)
-        text += texts::toDisplay(table.string(i)) + '\n';
-    writeWholeFile(outputPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    kit::ToFileOptions options;
+    options.askDimensions = dimensionAnswer(s);
+    if (conversion.usesPalette)
+        options.palette = palettes.forEntry(entry);
+    kit::writeAs(conversion, content, format, options, outputPath);
 }
 
 int extractAs(Session& s)
 {
     applyKnowledgeBase(s);   // first: it can change the entry's kind and palette link
     const TWarEntry& entry = s.selected();
-    if (s.args.convertAs == kMidiFormat) {
-        if (entry.kind != EntryType::Xmi)
-            throw Error(quarvane::format("Entry #%d (%s) cannot be converted to mid", s.entry,
-                kindName(entry.kind).c_str()));
-        File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
-        convertMusic(entry, archiveFile, s.args.output);
-        s.out << quarvane::format("Converted entry #%d to %s (mid)\n", s.entry, inQuotes(s.args.output).c_str());
-        return 0;
-    }
-    const auto format = convertFormatFromName(s.args.convertAs);
+    bool known = false;
+    for (const kit::KindConversion& c : kit::kindConversions())
+        known = known || c.format(s.args.convertAs) != nullptr;
+    if (!known)
+        throw Error(quarvane::format(
+            "--as takes %s, not '%s'", kit::formatNames().c_str(), s.args.convertAs.c_str()));
+    const kit::KindConversion* conversion = kit::conversionFor(entry.kind);
+    const kit::FileFormat* format = conversion ? conversion->format(s.args.convertAs) : nullptr;
     if (!format)
-        throw Error(quarvane::format("--as takes bmp, png, jasc, riff or mid, not '%s'", s.args.convertAs.c_str()));
-    const EntryConverter* converter = converterFor(entry.kind);
-    if (!converter || !converter->converts(*format))
         throw Error(quarvane::format("Entry #%d (%s) cannot be converted to %s", s.entry, kindName(entry.kind).c_str(),
-            convertFormatName(*format)));
+            s.args.convertAs.c_str()));
     PaletteSource palettes(s);
     File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
-    convertOne(s, *converter, entry, archiveFile, *format, s.args.output, palettes);
+    convertOne(s, *conversion, *format, entry, archiveFile, s.args.output, palettes);
     s.out << quarvane::format("Converted entry #%d to %s (%s)\n", s.entry, inQuotes(s.args.output).c_str(),
-        convertFormatName(*format));
+        format->name);
     return 0;
 }
 
-// A map entry's picture, beside its raw file; a map that does not draw is
-// still stored.
-void renderMapBeside(Session& s, const TWarEntry& entry, File& archiveFile, const std::string& path)
-{
-    try {
-        renderMapEntry(s.archive, entry, archiveFile, path);
-    } catch (const Error& e) {
-        s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, e.what());
-    }
-}
-
 // Every entry with data: converted where its kind converts (with the kind's
-// usual format), stored as it is otherwise or when the conversion fails.
+// usual format), stored as it is otherwise or when the conversion fails; a
+// map gets its picture beside it.
 int extractAllConverted(Session& s)
 {
     const std::filesystem::path dir(s.args.output);
@@ -310,31 +260,20 @@ int extractAllConverted(Session& s)
     for (const auto& entry : s.archive.entries()) {
         if (!entry.hasData() || entry.dataSize == 0)
             continue;
-        if (entry.kind == EntryType::Xmi) {
+        if (entry.kind == EntryType::Pud) {
+            const std::string picture = (dir / (std::to_string(entry.number) + ".png")).string();
             try {
-                convertMusic(entry, archiveFile, (dir / (std::to_string(entry.number) + kMidiExtension)).string());
-                ++converted[kMusicGroup];
-                continue;
+                kit::writeMapPicture(s.archive, readEntry(archiveFile, entry, entry.isCompressed()), picture);
             } catch (const Error& e) {
-                s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
+                s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, e.what());
             }
         }
-        if (entry.kind == EntryType::Str) {
+        if (const kit::KindConversion* conversion = kit::conversionFor(entry.kind)) {
+            const kit::FileFormat& format = conversion->defaultFormat();
+            const std::string name = std::to_string(entry.number) + format.extension;
             try {
-                convertTextTable(entry, archiveFile, (dir / (std::to_string(entry.number) + kTextExtension)).string());
-                ++converted[kTextGroup];
-                continue;
-            } catch (const Error& e) {
-                s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
-            }
-        }
-        if (entry.kind == EntryType::Pud)
-            renderMapBeside(s, entry, archiveFile, (dir / (std::to_string(entry.number) + ".png")).string());
-        if (const EntryConverter* converter = converterFor(entry.kind)) {
-            const std::string name = std::to_string(entry.number) + convertFormatExtension(converter->defaultFormat);
-            try {
-                convertOne(s, *converter, entry, archiveFile, converter->defaultFormat, (dir / name).string(), palettes);
-                ++converted[converter->group];
+                convertOne(s, *conversion, format, entry, archiveFile, (dir / name).string(), palettes);
+                ++converted[conversion->group];
                 continue;
             } catch (const Error& e) {
                 s.err << quarvane::format("Entry #%d: %s; stored as it is\n", entry.number, e.what());
@@ -359,11 +298,9 @@ int extractAllConverted(Session& s)
     // Every group the table knows, in its order, zero counts included.
     std::string summary;
     std::vector<std::string> groups;
-    for (const EntryConverter& c : entryConverters())
+    for (const kit::KindConversion& c : kit::kindConversions())
         if (std::find(groups.begin(), groups.end(), c.group) == groups.end())
             groups.emplace_back(c.group);
-    groups.emplace_back(kMusicGroup);
-    groups.emplace_back(kTextGroup);
     for (const auto& group : groups)
         summary += quarvane::format("%s%d %s", summary.empty() ? "" : ", ", converted[group], group.c_str());
     s.out << quarvane::format("Extracted into %s: converted %s; stored %d as they are",
@@ -399,7 +336,7 @@ std::span<const Command> imagesCommands()
 void addExtractConvertOptions(CLI::App& app, Args& args)
 {
     option(app, "--as", args.convertAs,
-           "Convert the entry: bmp or png (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music)")
+           "Convert the entry: png or bmp (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music), txt (texts), pud (maps)")
         .excludes("--all")
         .excludes("--raw");
     flag(app, "--convert", args.convert,

@@ -431,23 +431,4 @@ GfxType convertSheetToGfx(const SheetToGfxRequest& request)
     return *type;
 }
 
-SheetLayout spriteExtractLayout()
-{
-    constexpr int kWhite = 255;
-    return SheetLayout{1, 0, 0, kWhite, kWhite, false};
-}
-
-void convertSpriteEntry(const EntryConversion& conversion, SpriteFormat format)
-{
-    const SheetLayout layout = spriteExtractLayout();
-    const GfxSheet sheet = gfxToSheet(SpriteFile(conversion.content, format), layout, false);
-    std::optional<std::uint8_t> clear;
-    if (format.encoded)
-        clear = static_cast<std::uint8_t>(layout.fill);
-    if (conversion.format == ConvertFormat::Png)
-        writePng(conversion.outputPath, sheet.pixels, conversion.palette, clear);
-    else
-        SaveBmp(sheet.pixels, conversion.palette, conversion.outputPath);
-}
-
 } // namespace quarvane

@@ -7,7 +7,6 @@
 
 #include "base/Status.h"
 #include "images/ConversionInfo.h"
-#include "images/EntryConvert.h"
 #include "images/Font.h"
 #include "images/Palette.h"
 #include "images/RawImage.h"
@@ -148,15 +147,5 @@ GfxType convertSheetToGfx(const SheetToGfxRequest& request);
 // "Error opening file \"…\" : …" or "Error converting : " + the reason.
 void BmpToGfx(const std::string& bmpPath, const std::string& gfxPath, const SpriteLayout& layout,
     SpriteFormat format, int transparentColor, const std::string& maskPath = {});
-
-// --- extract ----------------------------------------------------------------------
-
-// How extract lays out a sprite sheet: one frame a row, no spacing, every
-// frame at its cell's corner, transparent pixels and the background 255.
-SheetLayout spriteExtractLayout();
-
-// Writes a sprite entry's frames as one sheet (BMP or PNG, with
-// conversion.palette). Throws Error naming a faulty frame.
-void convertSpriteEntry(const EntryConversion& conversion, SpriteFormat format);
 
 } // namespace quarvane

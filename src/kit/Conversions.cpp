@@ -371,13 +371,13 @@ const std::vector<KindConversion>& table()
 {
     static const std::vector<KindConversion> kinds = {
         {EntryType::Pal, "palettes", {kJasc, kRiff}, false, paletteToFile, paletteFromFile},
-        {EntryType::Img, "pictures", {kPng, kBmp}, true, imageTo, imageFrom},
-        {EntryType::Crs, "cursors", {kPng, kBmp}, true, cursorTo, cursorFrom},
-        {EntryType::Fnt, "fonts", {kPng, kBmp}, false, fontToFile, fontFromFile},
-        {EntryType::Gfx, "sprites", {kPng, kBmp}, true, spriteTo<false, true>, spriteFrom<false, true>},
-        {EntryType::Gfu, "sprites", {kPng, kBmp}, true, spriteTo<false, false>, spriteFrom<false, false>},
-        {EntryType::Gfa, "sprites", {kPng, kBmp}, true, spriteTo<true, true>, spriteFrom<true, true>},
-        {EntryType::Gua, "sprites", {kPng, kBmp}, true, spriteTo<true, false>, spriteFrom<true, false>},
+        {EntryType::Img, "pictures", {kBmp, kPng}, true, imageTo, imageFrom},
+        {EntryType::Crs, "cursors", {kBmp, kPng}, true, cursorTo, cursorFrom},
+        {EntryType::Fnt, "fonts", {kBmp, kPng}, false, fontToFile, fontFromFile},
+        {EntryType::Gfx, "sprites", {kBmp, kPng}, true, spriteTo<false, true>, spriteFrom<false, true>},
+        {EntryType::Gfu, "sprites", {kBmp, kPng}, true, spriteTo<false, false>, spriteFrom<false, false>},
+        {EntryType::Gfa, "sprites", {kBmp, kPng}, true, spriteTo<true, true>, spriteFrom<true, true>},
+        {EntryType::Gua, "sprites", {kBmp, kPng}, true, spriteTo<true, false>, spriteFrom<true, false>},
         {EntryType::Xmi, "music", {kMid}, false, musicToFile, musicFromFile},
         {EntryType::Str, "texts", {kTxt}, false, textToFile, textFromFile},
         {EntryType::Pud, "maps", {kPud}, false, pudToFile, pudFromFile},
@@ -386,6 +386,12 @@ const std::vector<KindConversion>& table()
 }
 
 } // namespace
+
+const FileFormat& KindConversion::unpackFormat() const
+{
+    const FileFormat* png = format(kPng.name);
+    return png ? *png : defaultFormat();
+}
 
 const FileFormat* KindConversion::format(std::string_view name) const
 {
@@ -421,14 +427,10 @@ std::string formatNames()
     return out;
 }
 
-json convertEntry(EntryType kind, std::span<const std::uint8_t> content, std::string_view format,
+void writeAs(const KindConversion& conversion, std::span<const std::uint8_t> content, const FileFormat& format,
     const ToFileOptions& options, const std::string& path)
 {
-    const KindConversion* conversion = conversionFor(kind);
-    const FileFormat* f = conversion ? conversion->format(format) : nullptr;
-    if (!f)
-        throw Error(quarvane::format("This kind of entry cannot be converted to %s", std::string(format).c_str()));
-    return conversion->toFile(content, *f, options, path);
+    conversion.toFile(content, format, options, path);
 }
 
 } // namespace quarvane::kit

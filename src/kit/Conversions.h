@@ -44,7 +44,7 @@ struct ToFileOptions {
 struct KindConversion {
     EntryType kind;
     const char* group;                 // what extract counts it as: "palettes", "pictures", "music" …
-    std::vector<FileFormat> formats;   // the first is the one extract --convert and unpack use
+    std::vector<FileFormat> formats;   // the first is the one extract --convert uses
     bool usesPalette;                  // takes the chosen palette (fonts, palettes, music … do not)
     // Writes content as a file of format to path (through the replacement
     // routine). Throws Error, or Cancelled when a question is declined.
@@ -57,6 +57,10 @@ struct KindConversion {
 
     const FileFormat* format(std::string_view name) const;
     const FileFormat& defaultFormat() const { return formats.front(); }
+    // What unpack writes: indexed PNG where the kind has it (it keeps the
+    // colour that stands for transparency, and every editor opens it), else
+    // the default.
+    const FileFormat& unpackFormat() const;
 };
 
 // Every kind that converts, in the order extract counts them.
@@ -66,9 +70,9 @@ const KindConversion* conversionFor(EntryType kind);
 // The format names of every kind, for messages: "bmp, png, jasc, riff, mid or txt".
 std::string formatNames();
 
-// Converts content of kind to path as format; a shortcut for the table's
-// toFile that also checks the kind takes the format. Throws Error.
-nlohmann::json convertEntry(EntryType kind, std::span<const std::uint8_t> content, std::string_view format,
+// Writes content as a file of format through conversion's toFile, for the
+// callers that do not keep the layout (extract). Throws as toFile does.
+void writeAs(const KindConversion& conversion, std::span<const std::uint8_t> content, const FileFormat& format,
     const ToFileOptions& options, const std::string& path);
 
 } // namespace quarvane::kit

@@ -220,7 +220,7 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
             formatName = kBytesFormat;
             name = extract::suggestedFileName(entry, kBytesExtension);
             if (const KindConversion* conversion = conversionFor(entry.kind)) {
-                const FileFormat& format = conversion->defaultFormat();
+                const FileFormat& format = conversion->unpackFormat();
                 const std::string converted = extract::suggestedFileName(entry, format.extension);
                 ToFileOptions to;
                 if (conversion->usesPalette)

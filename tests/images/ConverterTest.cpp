@@ -471,28 +471,5 @@ TEST(Converter, what_each_type_takes)
     EXPECT_FALSE(takesMask(GfxType::Symbols));
 }
 
-TEST(Converter, extract_draws_a_sprite_entry_one_frame_a_row)
-{
-    test::ScratchDir dir;
-    for (const EntryType kind : {EntryType::Gfx, EntryType::Gfu, EntryType::Gfa, EntryType::Gua}) {
-        const SpriteFormat format = *spriteFormatOf(kind);
-        const Bytes entry = spriteFile(format);
-        const EntryConverter* converter = converterFor(kind);
-        ASSERT_TRUE(converter);
-        EXPECT_TRUE(converter->usesPalette);
-        for (const ConvertFormat as : {ConvertFormat::Bmp, ConvertFormat::Png}) {
-            EntryConversion c;
-            c.content = entry;
-            c.format = as;
-            c.outputPath = dir.file(std::string("sheet") + convertFormatExtension(as));
-            converter->convert(c);
-            const IndexedImage expected = gfxToSheet(SpriteFile(entry, format), spriteExtractLayout(), false).pixels;
-            EXPECT_EQ(readPicture(c.outputPath).image, expected);
-            EXPECT_EQ(expected.width, 9);
-            EXPECT_EQ(expected.height, 32);
-        }
-    }
-}
-
 } // namespace
 } // namespace quarvane
