@@ -67,11 +67,21 @@ class Palettes {
 public:
     explicit Palettes(const WarArchive& archive) : mArchive(archive) {}
 
-    Palette forEntry(const TWarEntry& entry)
+    // The palette entry a picture is shown with, or nullopt for grayscale.
+    std::optional<int> indexFor(const TWarEntry& entry) const
     {
         const int index = choosePaletteIndex(entry, false, nullptr);
         if (index < 0 || static_cast<std::size_t>(index) >= mArchive.entries().size())
+            return std::nullopt;
+        return index;
+    }
+
+    Palette forEntry(const TWarEntry& entry)
+    {
+        const auto found = indexFor(entry);
+        if (!found)
             return Palette::grayscale();
+        const int index = *found;
         auto it = mLoaded.find(index);
         if (it == mLoaded.end()) {
             Palette palette = Palette::grayscale();
@@ -223,8 +233,11 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
                 const FileFormat& format = conversion->unpackFormat();
                 const std::string converted = extract::suggestedFileName(entry, format.extension);
                 ToFileOptions to;
-                if (conversion->usesPalette)
+                if (conversion->usesPalette) {
                     to.palette = palettes.forEntry(entry);
+                    const auto index = palettes.indexFor(entry);
+                    item["palette"] = index ? json(*index) : json("grayscale");
+                }
                 try {
                     layout = conversion->toFile(*content, format, to, (dir / converted).string());
                     name = converted;

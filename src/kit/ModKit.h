@@ -5,12 +5,15 @@
 //
 // The manifest: {"format": 1, "source": {"path", "size", "sha256",
 // "header": [8 bytes]}, "entries": [{"number", "kind", "compressed",
-// "headerless", "stored": {"size", "sha256"}, "file", "format", "sha256",
-// "layout", "picture"}]}. "file" is absent for a slot without data (add
+// "stored": {"size", "sha256"}, "file", "format", "sha256", "layout",
+// "palette", "picture"}]}. "file" is absent for a slot without data (add
 // one to fill the slot; a file named "NNN-…" or "NNN.…" put in the folder
 // for an empty slot NNN is taken as well); "sha256" is the file as
 // written, so pack tells an edited file from an untouched one; "picture"
-// names a map's picture, which is not packed back.
+// names a map's picture, which is not packed back; "palette" the palette
+// entry a picture was written with ("grayscale" when none). Pack reads a
+// picture's colour indices, not its colours: an edited picture stays
+// indexed on the game's palette.
 #pragma once
 
 #include "archive/EntryType.h"
