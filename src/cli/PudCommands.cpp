@@ -293,13 +293,4 @@ std::span<const Command> pudCommands()
     return kCommands;
 }
 
-void renderMapEntry(const WarArchive& archive, const TWarEntry& entry, File& archiveFile,
-    const std::string& outputPath)
-{
-    const auto bytes = readEntry(archiveFile, entry, entry.isCompressed());
-    UnitDataChoice choice;
-    const PreparedPud view = preparePudView(bytes, archive, choice);
-    writePicture(view, true, outputPath);
-}
-
 } // namespace quarvane::cli

@@ -29,9 +29,4 @@ struct PudArgs {
 
 std::span<const Command> pudCommands();
 
-// Draws the map held in entry of archive (tilesets and sprites from the
-// same archive) into outputPath (.png: indexed PNG, else BMP). Throws Error.
-void renderMapEntry(const WarArchive& archive, const TWarEntry& entry, File& archiveFile,
-    const std::string& outputPath);
-
 } // namespace quarvane::cli
