@@ -291,7 +291,9 @@ void writeMapPicture(const WarArchive& archive, std::span<const std::uint8_t> pu
     writeMapPng(view, true, path);
 }
 
-PackReport packFolder(const std::string& folder, const std::string& outPath, const PackOptions& options,
+namespace {
+
+PackReport pack(const std::string& folder, const std::string& outPath, const PackOptions& options,
     StatusSink& status)
 {
     const fs::path dir(folder);
@@ -441,6 +443,20 @@ PackReport packFolder(const std::string& folder, const std::string& outPath, con
     writeAtomically(outPath, out);
     status.setProgress(100);
     return report;
+}
+
+} // namespace
+
+PackReport packFolder(const std::string& folder, const std::string& outPath, const PackOptions& options,
+    StatusSink& status)
+{
+    try {
+        return pack(folder, outPath, options, status);
+    } catch (const json::exception& e) {
+        // A value of the wrong type where the manifest wants a number, a
+        // text or a list.
+        throw Error(inQuotes((fs::path(folder) / kManifestName).string()) + " is damaged: " + e.what());
+    }
 }
 
 } // namespace quarvane::kit

@@ -254,6 +254,18 @@ TEST_F(ModKitTest, ABadFileIsNamedAndNothingIsWritten)
         EXPECT_FALSE(fs::exists(out));
         writeFile(path, kept);
     }
+    // A manifest with a value of the wrong kind is named as damaged.
+    json damaged = manifest;
+    damaged["entries"][3] = 5;
+    const std::string dumped = damaged.dump();
+    writeFile(folder + "/archive.json", Bytes(dumped.begin(), dumped.end()));
+    try {
+        kit::packFolder(folder, out, {});
+        ADD_FAILURE() << "packed";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("archive.json\" is damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(out));
     // Nor is the source archive ever the output.
     EXPECT_THROW(kit::packFolder(folder, source, {}), Error);
     EXPECT_EQ(readFile(source), demoArchiveBytes());
