@@ -28,7 +28,7 @@ constexpr FileFormat kPng{"png", ".png", "PNG (indexed PNG format)", "Indexed PN
 constexpr FileFormat kBmp{"bmp", ".bmp", "BMP (Windows Bitmap format)", "Window Bitmap files (*.bmp)|*.bmp|"};
 constexpr FileFormat kJasc{"jasc", ".pal", "PAL (JASC ascii format)", "JASC Palette files (*.pal)|*.pal|"};
 constexpr FileFormat kRiff{"riff", ".pal", "PAL (Microsoft RIFF format)", "Microsoft Palette files (*.pal)|*.pal|"};
-constexpr FileFormat kMid{"mid", ".mid", "MID (Windows Midi format)", "Midi files (*.mid)|*.mid|"};
+constexpr FileFormat kMid{"mid", ".mid", "MID (Windows Midi format)", "Window Midi files (*.mid)|*.mid|"};
 constexpr FileFormat kTxt{"txt", ".txt", "TXT (UTF-8 text, one string a line)", "Text files (*.txt)|*.txt|"};
 constexpr FileFormat kPud{"pud", ".pud", "PUD (map file)", "PUD files (*.pud)|*.pud|"};
 

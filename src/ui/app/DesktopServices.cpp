@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -92,6 +93,16 @@ std::optional<QString> DesktopServices::saveFileName(QWidget* parent, const File
         return std::nullopt;
     mLastFolder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> DesktopServices::folderName(QWidget* parent, const QString& title, const QString& start)
+{
+    const QString folder = QDir(start).exists() ? start : dialogStart(start, mLastFolder);
+    const QString name = QFileDialog::getExistingDirectory(parent, title, folder);
+    if (name.isEmpty())
+        return std::nullopt;
+    mLastFolder = name;
+    return name;
 }
 
 std::optional<FindRequest> DesktopServices::find(QWidget* parent, const FindRequest& preset)

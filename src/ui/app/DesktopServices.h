@@ -24,6 +24,7 @@ public:
     Answer question(QWidget* parent, const QString& text, Buttons buttons, const QString& detail) override;
     std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> folderName(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<FindRequest> find(QWidget* parent, const FindRequest& preset) override;
     int exec(QDialog& dialog) override;
     bool playWave(const QString& path) override;

@@ -9,6 +9,7 @@
 #include "ui/app/StatusPanel.h"
 #include "ui/app/WindowRegistry.h"
 #include "ui/archive/FileListView.h"
+#include "ui/archive/ModKitCommands.h"
 #include "ui/common/Icons.h"
 #include "ui/common/IntDlg.h"
 #include "ui/common/Text.h"
@@ -129,6 +130,7 @@ void TMainForm::registerOwnCommands()
         &TMainForm::openClicked);
     own({.id = "load-knowledge-base", .text = "(Re)load &knowledge base...", .shortcut = QKeySequence(Qt::CTRL | Qt::Key_K)},
         &TMainForm::loadKnowledgeBaseClicked);
+    registerModKitCommands(mCommands, *this, [this](const QString& path) { openArchive(path); });
     mCommands.add({.id = "exit", .text = "E&xit", .run = [this](QWidget*) { close(); }});
     own({.id = "find", .text = "&Find...", .icon = IconId::Find, .shortcut = QKeySequence(Qt::CTRL | Qt::Key_F),
             .menu = CommandMenu::Edit, .order = 101},
@@ -199,6 +201,9 @@ void TMainForm::createMenus()
     mSectionGroup = new QActionGroup(this);
     mSectionGroup->setExclusive(true);
     rebuildSectionMenu({});
+    MenuFile->addSeparator();
+    MenuFile->addAction(action(kUnpackCommand));
+    MenuFile->addAction(action(kPackCommand));
     MenuFile->addSeparator();
     MenuFile->addAction(action("exit"));
 

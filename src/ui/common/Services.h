@@ -63,6 +63,10 @@ public:
     // File dialogs; nullopt when the user cancelled.
     virtual std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) = 0;
+    // A folder dialog titled title, starting in start (a folder; when it
+    // does not exist, where a file dialog would start); nullopt when the
+    // user cancelled.
+    virtual std::optional<QString> folderName(QWidget* parent, const QString& title, const QString& start) = 0;
 
     // The find dialog, preset with the last search; nullopt when closed
     // without pressing Find.

@@ -10,6 +10,7 @@
 #include "images/ImageEntry.h"
 #include "images/Picture.h"
 #include "images/RawImage.h"
+#include "kit/Conversions.h"
 #include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/images/AskPal.h"
@@ -20,7 +21,12 @@
 
 #include <QPointer>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace quarvane::ui {
 
@@ -89,52 +95,64 @@ void showPalette(Workspace& ws, const TWarEntry& entry)
     shown->raise();
 }
 
-// A palette entry extracted (decoded) to the working file and converted
-// from there.
-void convertPalette(Workspace& ws, const TWarEntry& entry, const std::string& target,
-    void (*convert)(const std::string&, const std::string&))
+// What extracting an entry offers beside saving it as it is: formats of the
+// conversion table, for the kinds and in the order the extract options have
+// always listed them (a picture as BMP first, then PNG).
+struct ExtractOffer {
+    EntryType kind;
+    std::vector<const char*> formats;   // the table's format names
+};
+
+const std::vector<ExtractOffer>& extractOffers()
 {
-    const QString temp = ws.extractToTemp(entry, entry.isCompressed());
-    if (temp.isEmpty())
-        throw Cancelled();   // the failure was shown
-    const StatusScope converting(ws.status(), imageview::kConvertingPaletteStatus);
-    convert(temp.toStdString(), target);
+    static const std::vector<ExtractOffer> offers = {
+        {EntryType::Img, {"bmp", "png"}},
+        {EntryType::Pal, {"jasc", "riff"}},
+        {EntryType::Xmi, {"mid"}},
+    };
+    return offers;
+}
+
+// The entry's content, decoded, written by the table's conversion as a file
+// of format at path; a picture takes the palette the palette question
+// gives and asks about unusual dimensions as the picture window does.
+void extractConverted(Workspace& ws, PictureEntryPalette& palettes, const TWarEntry& entry,
+    const kit::KindConversion& conversion, const kit::FileFormat& format, const std::string& path)
+{
+    std::vector<std::uint8_t> content;
+    {
+        File archive = openFileOrFail(ws.archive().path(), FileMode::Read, kOpenInputPrefix);
+        content = readEntry(archive, entry, entry.isCompressed(), ws.status());
+    }
+    kit::ToFileOptions options;
+    if (conversion.usesPalette)
+        options.palette = palettes.choose(entry);
+    options.askDimensions = dimensionQuestion(ws);
+    const std::string status = "Converting entry #" + std::to_string(entry.number);
+    const StatusScope converting(ws.status(), status);
+    conversion.toFile(content, format, options, path);
 }
 
 void registerExtractConversions(
     CommandTable& table, Workspace& workspace, const std::shared_ptr<PictureEntryPalette>& palettes)
 {
     Workspace* ws = &workspace;
-    ExtractConversion bmp;
-    bmp.label = "BMP (Windows Bitmap format)";
-    bmp.filterPart = "Window Bitmap files (*.bmp)|*.bmp|";
-    bmp.extension = ".bmp";
-    bmp.convert = [ws, palettes](
-                      const TWarEntry& e, const std::string& path) { writeEntryPicture(*ws, *palettes, e, path); };
-    table.add(EntryType::Img, std::move(bmp));
-
-    ExtractConversion png;
-    png.label = "PNG (indexed PNG format)";
-    png.filterPart = "Indexed PNG files (*.png)|*.png|";
-    png.extension = ".png";
-    png.convert = [ws, palettes](const TWarEntry& e, const std::string& path) {
-        writeThroughBmp(path, [&](const std::string& bmpPath) { writeEntryPicture(*ws, *palettes, e, bmpPath); });
-    };
-    table.add(EntryType::Img, std::move(png));
-
-    ExtractConversion jasc;
-    jasc.label = "PAL (JASC ascii format)";
-    jasc.filterPart = "JASC Palette files (*.pal)|*.pal|";
-    jasc.extension = ".pal";
-    jasc.convert = [ws](const TWarEntry& e, const std::string& path) { convertPalette(*ws, e, path, RawPaletteToJasc); };
-    table.add(EntryType::Pal, std::move(jasc));
-
-    ExtractConversion riff;
-    riff.label = "PAL (Microsoft RIFF format)";
-    riff.filterPart = "Microsoft Palette files (*.pal)|*.pal|";
-    riff.extension = ".pal";
-    riff.convert = [ws](const TWarEntry& e, const std::string& path) { convertPalette(*ws, e, path, RawPaletteToRiff); };
-    table.add(EntryType::Pal, std::move(riff));
+    for (const ExtractOffer& offer : extractOffers()) {
+        const kit::KindConversion* conversion = kit::conversionFor(offer.kind);
+        for (const char* name : offer.formats) {
+            const kit::FileFormat* format = conversion ? conversion->format(name) : nullptr;
+            if (!format)
+                throw std::logic_error(std::string("the conversion table has no format ") + name + " for this kind");
+            ExtractConversion extract;
+            extract.label = format->label;
+            extract.filterPart = format->filterPart;
+            extract.extension = format->extension;
+            extract.convert = [ws, palettes, conversion, format](const TWarEntry& e, const std::string& path) {
+                extractConverted(*ws, *palettes, e, *conversion, *format, path);
+            };
+            table.add(offer.kind, std::move(extract));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The picture windows: the palette grid, the picture window, the simple
-// image converter, the extract options with the picture and palette
-// conversions, and the palette chart.
+// image converter, the palette chart, and the extract options' conversions
+// (pictures, palettes and music, all through the one conversion table).
 #pragma once
 
 #include "images/Palette.h"

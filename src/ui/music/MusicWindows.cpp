@@ -1,10 +1,5 @@
 #include "ui/music/MusicWindows.h"
 
-#include "archive/WarArchive.h"
-#include "base/Error.h"
-#include "base/File.h"
-#include "base/Status.h"
-#include "music/XmiToMidi.h"
 #include "ui/common/Commands.h"
 #include "ui/common/Workspace.h"
 #include "ui/music/MidiPlayerControl.h"
@@ -13,28 +8,6 @@
 #include <memory>
 
 namespace quarvane::ui {
-
-namespace {
-
-// The entry's content converted straight into a MIDI file; nothing plays.
-void extractAsMidi(Workspace& ws, const TWarEntry& entry, const std::string& path)
-{
-    const StatusScope converting(ws.status(), kConvertingMidi);
-    std::vector<std::uint8_t> xmi;
-    {
-        File archive = openFileOrFail(ws.archive().path(), FileMode::Read, kOpenInputPrefix);
-        xmi = readEntry(archive, entry, entry.isCompressed(), ws.status());
-    }
-    std::vector<std::uint8_t> midi;
-    try {
-        midi = music::convertXmiEntryToMidi(xmi);
-    } catch (const Error& e) {
-        throw Error(std::string(music::kXmiConvertFailed) + e.what());
-    }
-    writeWholeFile(path, midi);
-}
-
-} // namespace
 
 void registerMusicWindows(CommandTable& table, Workspace& workspace)
 {
@@ -61,13 +34,6 @@ void registerMusicWindows(CommandTable& table, Workspace& workspace)
             TMusicConvertForm form(ws->services(), ws->window(), &ws->settings().folders);
             ws->services().exec(form);
         }});
-
-    ExtractConversion midi;
-    midi.label = kMidiExtractLabel;
-    midi.filterPart = kMidiExtractFilter;
-    midi.extension = kMidiExtractExtension;
-    midi.convert = [ws](const TWarEntry& entry, const std::string& path) { extractAsMidi(*ws, entry, path); };
-    table.add(EntryType::Xmi, std::move(midi));
 }
 
 } // namespace quarvane::ui

@@ -57,6 +57,15 @@ std::optional<QString> ScriptedServices::saveFileName(QWidget*, const FileReques
     return nextAnswer(fileNames, unexpected, QStringLiteral("save dialog: ") + request.title, {});
 }
 
+std::optional<QString> ScriptedServices::folderName(QWidget*, const QString& title, const QString& start)
+{
+    Call c{Call::Folder, title};
+    c.file.title = title;
+    c.file.preset = start;
+    calls.push_back(c);
+    return nextAnswer(fileNames, unexpected, QStringLiteral("folder dialog: ") + title, {});
+}
+
 std::optional<FindRequest> ScriptedServices::find(QWidget*, const FindRequest& preset)
 {
     Call c{Call::Find, preset.text};

@@ -25,7 +25,7 @@ using quarvane::test::ScratchDir;
 
 // One thing a window asked of the services, as it asked it.
 struct Call {
-    enum Kind { Message, Question, OpenFile, SaveFile, Find, Dialog, PlayWave, Start, Help };
+    enum Kind { Message, Question, OpenFile, SaveFile, Folder, Find, Dialog, PlayWave, Start, Help };
     Call(Kind k, QString t = {}, QString d = {}) : kind(k), text(std::move(t)), detail(std::move(d)) {}
 
     Kind kind;
@@ -33,7 +33,7 @@ struct Call {
     QString detail;          // the smaller text under a message or question
     MessageKind messageKind = MessageKind::Information;
     Buttons buttons = Buttons::YesNo;
-    FileRequest file;        // OpenFile, SaveFile
+    FileRequest file;        // OpenFile, SaveFile; Folder: the title and the start folder as preset
     FindRequest find;        // Find: the preset
     QStringList arguments;   // Start
     int topic = 0;           // Help
@@ -46,7 +46,7 @@ struct Call {
 class ScriptedServices final : public UiServices {
 public:
     std::deque<Answer> answers;
-    std::deque<std::optional<QString>> fileNames;
+    std::deque<std::optional<QString>> fileNames;   // the file and folder dialogs' answers, in order
     std::deque<std::optional<FindRequest>> finds;
     // Each runs a dialog in place of the user: it may fill fields and click
     // buttons; its return value is the dialog's result.
@@ -61,6 +61,7 @@ public:
     Answer question(QWidget* parent, const QString& text, Buttons buttons, const QString& detail) override;
     std::optional<QString> openFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> folderName(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<FindRequest> find(QWidget* parent, const FindRequest& preset) override;
     int exec(QDialog& dialog) override;
     bool playWave(const QString& path) override;

@@ -1,0 +1,208 @@
+#include "ui/archive/ModKitCommands.h"
+
+#include "archive/Settings.h"
+#include "archive/WarArchive.h"
+#include "base/Error.h"
+#include "base/File.h"
+#include "kit/ModKit.h"
+#include "ui/common/Commands.h"
+#include "ui/common/Text.h"
+#include "ui/common/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarvane::ui {
+
+namespace {
+
+QString joinedNotes(const std::vector<std::string>& notes)
+{
+    QStringList lines;
+    for (const std::string& note : notes)
+        lines << qs(note);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What a failed or cancelled unpack leaves: a folder it made, or one that
+// was empty, goes back to how it was; a folder that held files keeps them
+// (those of an earlier unpack stay where the unpack did not reach).
+class UnpackTarget {
+public:
+    explicit UnpackTarget(const QString& folder) : mFolder(folder)
+    {
+        const QDir dir(folder);
+        mExisted = dir.exists();
+        mWasEmpty = !mExisted || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+    void undo() const
+    {
+        if (!mWasEmpty)
+            return;
+        QDir dir(mFolder);
+        if (!mExisted) {
+            dir.removeRecursively();
+            return;
+        }
+        for (const QFileInfo& item :
+            dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (item.isDir() && !item.isSymLink())
+                QDir(item.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(item.absoluteFilePath());
+        }
+    }
+
+private:
+    QString mFolder;
+    bool mExisted = false;
+    bool mWasEmpty = true;
+};
+
+class ModKitCommands {
+public:
+    ModKitCommands(Workspace& workspace, std::function<void(const QString&)> open)
+        : ws(workspace), mOpen(std::move(open))
+    {
+    }
+
+    void unpack()
+    {
+        if (!ws.archive().isOpen())
+            return;
+        const QString archivePath = qs(ws.archive().path());
+        const auto folder = ws.services().folderName(
+            ws.window(), QString::fromLatin1(kUnpackFolderTitle), startFolder(QFileInfo(archivePath).absolutePath()));
+        if (!folder)
+            return;
+        remember(*folder);
+
+        // The entries are typed and named as the window shows them: by the
+        // knowledge base and section that named them, if one did.
+        kit::UnpackOptions options;
+        if (!ws.session().namingSection().empty()) {
+            options.knowledgeBase = ws.settings().knwFile;
+            options.section = ws.session().namingSection();
+        }
+        const UnpackTarget target(*folder);
+        kit::UnpackReport report;
+        try {
+            report = kit::unpackArchive(archivePath.toStdString(), folder->toStdString(), options, ws.status());
+        } catch (const Cancelled&) {
+            target.undo();
+            return;
+        } catch (const std::exception& e) {
+            target.undo();
+            ws.showError(e);
+            return;
+        }
+        if (!options.section.empty())
+            mSections[absolutePath(folder->toStdString())] = options.section;
+        ws.services().message(
+            ws.window(), MessageKind::Information, unpackedText(report.files, *folder), joinedNotes(report.notes));
+        ws.confirm(unpackedText(report.files, *folder));
+    }
+
+    void pack()
+    {
+        const auto folder = ws.services().folderName(
+            ws.window(), QString::fromLatin1(kPackFolderTitle), startFolder(QDir::homePath()));
+        if (!folder)
+            return;
+        remember(*folder);
+        if (!QFileInfo(QDir(*folder).filePath(QString::fromLatin1(kit::kManifestName))).isFile()) {
+            ws.services().message(ws.window(), MessageKind::Error, noManifestText(*folder));
+            return;
+        }
+
+        // The archive is proposed beside the folder, named after it.
+        const QDir dir(*folder);
+        FileRequest request;
+        request.title = QString::fromLatin1(kPackSaveTitle);
+        request.filter = qs(war::kFileFilter);
+        request.preset = QFileInfo(dir.absolutePath()).dir().filePath(dir.dirName() + QStringLiteral(".war"));
+        request.confirmOverwrite = true;
+        request.defaultSuffix = QStringLiteral("war");
+        const auto archive = ws.services().saveFileName(ws.window(), request);
+        if (!archive || !ws.mayReplace(*archive))
+            return;
+
+        kit::PackReport report;
+        try {
+            report = kit::packFolder(folder->toStdString(), archive->toStdString(), {}, ws.status());
+        } catch (const Cancelled&) {
+            return;
+        } catch (const std::exception& e) {
+            ws.showError(e);
+            return;
+        }
+        if (!report.notes.empty())
+            ws.services().message(
+                ws.window(), MessageKind::Information, packedText(report.entries, *archive), joinedNotes(report.notes));
+        // An archive packed from a folder this run unpacked keeps the
+        // section that named the folder's files, as a rebuilt archive saved
+        // under a name of its own does.
+        if (const auto it = mSections.find(absolutePath(folder->toStdString())); it != mSections.end())
+            rememberArchiveSection(ws.settings(), absolutePath(archive->toStdString()), it->second);
+        mOpen(*archive);
+        ws.confirm(packedText(report.entries, *archive));
+    }
+
+private:
+    // Where the folder dialogs start: the folder used last, else fallback.
+    QString startFolder(const QString& fallback)
+    {
+        const auto& folders = ws.settings().folders;
+        const auto it = folders.find(kModKitFolderKind);
+        return it != folders.end() && QDir(qs(it->second)).exists() ? qs(it->second) : fallback;
+    }
+
+    void remember(const QString& folder) { ws.settings().folders[kModKitFolderKind] = folder.toStdString(); }
+
+    Workspace& ws;
+    std::function<void(const QString&)> mOpen;
+    // The folders unpacked with a knowledge-base section: folder → section.
+    std::map<std::string, std::string> mSections;
+};
+
+} // namespace
+
+QString unpackedText(int files, const QString& folder)
+{
+    return (files == 1 ? QStringLiteral("%1 file written to %2") : QStringLiteral("%1 files written to %2"))
+        .arg(QString::number(files), QDir::toNativeSeparators(folder));
+}
+
+QString packedText(int entries, const QString& archive)
+{
+    return (entries == 1 ? QStringLiteral("%1 entry packed into %2") : QStringLiteral("%1 entries packed into %2"))
+        .arg(QString::number(entries), QDir::toNativeSeparators(archive));
+}
+
+QString noManifestText(const QString& folder)
+{
+    return QStringLiteral("The folder %1 holds no %2: choose a folder that \"Unpack to folder\" wrote.")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLatin1(kit::kManifestName));
+}
+
+void registerModKitCommands(CommandTable& table, Workspace& workspace, std::function<void(const QString&)> open)
+{
+    auto kit = std::make_shared<ModKitCommands>(workspace, std::move(open));
+    Workspace* ws = &workspace;
+    table.add({.id = kUnpackCommand, .text = "&Unpack to folder...",
+        .tip = "Write every entry of the archive as an ordinary file into a folder",
+        .available = [ws] { return ws->archive().isOpen(); }, .run = [kit](QWidget*) { kit->unpack(); }});
+    table.add({.id = kPackCommand, .text = "&Pack folder...",
+        .tip = "Make an archive of a folder that \"Unpack to folder\" wrote, and open it",
+        .run = [kit](QWidget*) { kit->pack(); }});
+}
+
+} // namespace quarvane::ui
