@@ -175,9 +175,12 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
 {
     WarArchive archive;
     archive.open(archivePath);
+    std::string section;   // the knowledge-base section that named the entries
     if (!options.knowledgeBase.empty()) {
         KnowledgeBaseReport report;
         loadKnowledgeBase(options.knowledgeBase, options.section, archive, report);
+        if (report.appliedSection)
+            section = report.sections[*report.appliedSection];
     }
     const fs::path dir(folder);
     std::error_code ec;
@@ -277,7 +280,7 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
     json manifest = {{"format", kManifestVersion},
         {"source",
             {{"path", absolutePath(archive.path())}, {"size", whole.size()}, {"sha256", sha256Hex(whole)},
-                {"header", json(std::vector<int>(header.begin(), header.end()))}}},
+                {"header", json(std::vector<int>(header.begin(), header.end()))}, {"section", section}}},
         {"entries", entries}};
     writeText((dir / kManifestName).string(), manifest.dump(1) + "\n");
     status.setProgress(100);
@@ -304,6 +307,7 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
 
     PackReport report;
     report.entries = static_cast<int>(entries.size());
+    report.section = source.value("section", std::string());
 
     // The source archive, when it is still the one unpacked.
     const std::string basePath =

@@ -4,7 +4,8 @@
 // "archive.json", that says how to pack the folder back into an archive.
 //
 // The manifest: {"format": 1, "source": {"path", "size", "sha256",
-// "header": [8 bytes]}, "entries": [{"number", "kind", "compressed",
+// "header": [8 bytes], "section": the knowledge-base section that named
+// the entries}, "entries": [{"number", "kind", "compressed",
 // "stored": {"size", "sha256"}, "file", "format", "sha256", "layout",
 // "palette", "picture"}]}. "file" is absent for a slot without data (add
 // one to fill the slot; a file named "NNN-…" or "NNN.…" put in the folder
@@ -70,6 +71,7 @@ struct PackReport {
     int converted = 0;     // entries made again from their files
     int added = 0;         // files put into slots that were empty
     bool sourceUsed = false;
+    std::string section;   // the knowledge-base section that named the entries at unpack; empty: none
     std::vector<std::string> notes;   // "The source archive … was not found: …; bytes may differ"
 };
 

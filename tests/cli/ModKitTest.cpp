@@ -132,6 +132,7 @@ TEST_F(ModKitTest, EveryEntryIsAFileOfItsKindAndTheUntouchedFolderPacksToTheSour
     const kit::PackReport report = kit::packFolder(folder, dir.file("packed.war"), {});
     EXPECT_TRUE(report.sourceUsed);
     EXPECT_EQ(report.converted, 0);
+    EXPECT_EQ(report.section, "demo.war") << "the section that named the entries";
     EXPECT_EQ(readFile(dir.file("packed.war")), readFile(source));
 }
 

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,8 +103,6 @@ public:
             ws.showError(e);
             return;
         }
-        if (!options.section.empty())
-            mSections[absolutePath(folder->toStdString())] = options.section;
         ws.services().message(
             ws.window(), MessageKind::Information, unpackedText(report.files, *folder), joinedNotes(report.notes));
         ws.confirm(unpackedText(report.files, *folder));
@@ -147,11 +144,10 @@ public:
         if (!report.notes.empty())
             ws.services().message(
                 ws.window(), MessageKind::Information, packedText(report.entries, *archive), joinedNotes(report.notes));
-        // An archive packed from a folder this run unpacked keeps the
-        // section that named the folder's files, as a rebuilt archive saved
-        // under a name of its own does.
-        if (const auto it = mSections.find(absolutePath(folder->toStdString())); it != mSections.end())
-            rememberArchiveSection(ws.settings(), absolutePath(archive->toStdString()), it->second);
+        // The packed archive keeps the section that named the folder's
+        // files, as a rebuilt archive saved under a name of its own does.
+        if (!report.section.empty())
+            rememberArchiveSection(ws.settings(), absolutePath(archive->toStdString()), report.section);
         mOpen(*archive);
         ws.confirm(packedText(report.entries, *archive));
     }
@@ -169,8 +165,6 @@ private:
 
     Workspace& ws;
     std::function<void(const QString&)> mOpen;
-    // The folders unpacked with a knowledge-base section: folder → section.
-    std::map<std::string, std::string> mSections;
 };
 
 } // namespace
