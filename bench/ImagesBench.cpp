@@ -1,10 +1,12 @@
 // Pictures: an 8192 × 8192 BMP written band by band, as a whole map
-// rendered at full size is, with the process's peak memory beside it; and
-// extract --all --convert of the demo archive.
+// rendered at full size is, with the process's peak memory beside it; PNG
+// encoding of a picture drawn in tiles as maps are; and extract --all
+// --convert of the demo archive.
 #include "DemoArchive.h"
 #include "base/File.h"
 #include "cli/Cli.h"
 #include "images/Bmp.h"
+#include "images/Png.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,34 @@ void BM_WriteBigBmpInBands(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteBigBmpInBands)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A side × side picture of 32 × 32 tiles, eight kinds of tile with a few
+// specks each, as drawn terrain looks to the compressor. 2048 is the demo
+// map's picture, compressed in one piece; 4200 is past the size the PNG
+// writer compresses whole, so it is streamed band by band.
+void BM_EncodeTiledPng(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    constexpr int kTileSide = 32;
+    IndexedImage image(side, side);
+    std::uint32_t noise = 1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int kind = ((x / kTileSide) * 7 + (y / kTileSide) * 3) % 8;
+            const int speck = (noise >> 28) == 0 ? 5 : 0;
+            image.at(x, y) = static_cast<std::uint8_t>(kind * 16 + (x + y) % kTileSide / 4 + speck);
+        }
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        size = encodePng(image, Palette::grayscale()).size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["PNG_KB"] = static_cast<double>(size) / 1000.0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side);
+}
+BENCHMARK(BM_EncodeTiledPng)->Arg(2048)->Arg(4200)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractAllConvertDemo(benchmark::State& state)
 {

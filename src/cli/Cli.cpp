@@ -7,11 +7,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace quarvane::cli {
 
@@ -116,38 +119,71 @@ void printError(std::ostream& err, const std::string& message)
     err << message << '\n';
 }
 
-} // namespace
-
-int run(int argc, char** argv, std::ostream& out, std::ostream& err)
-{
+// The parser with the commands it knows, and the arguments its options
+// fill. Building a command's options costs more than the rest of a start
+// together, so a command line gets only the commands its words can name: a
+// command of its own by its name, a group's commands by the group's name. A
+// word that names no command is read alike whether the commands it does not
+// name are there or not; only the tool's own help lists them all.
+struct Parser {
     Args args;
     CLI::App app{"Reads, extracts and rebuilds the data archives of Warcraft II.", "quarvane-cli"};
-    app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("quarvane-cli ") + kVersionText);
     std::vector<std::pair<CLI::App*, const Command*>> subcommands;
-    for (const std::span<const Command> table : commandTables()) {
-        for (const Command& command : table) {
-            CLI::App* parent = &app;
-            if (command.group)
-                parent = groupApp(app, command.group);
-            CLI::App* sub = parent->add_subcommand(command.name, command.description);
-            addCommonOptions(*sub, command.needs, args);
-            if (command.addOptions)
-                command.addOptions(*sub, args);
-            subcommands.emplace_back(sub, &command);
+    bool whole;
+
+    // Every command when words is null, else those the words name.
+    explicit Parser(const std::vector<std::string_view>* words) : whole(words == nullptr)
+    {
+        const auto named = [&](const char* name) {
+            return !words || std::find(words->begin(), words->end(), name) != words->end();
+        };
+        app.require_subcommand(1);
+        app.set_version_flag("--version", std::string("quarvane-cli ") + kVersionText);
+        for (const std::span<const Command> table : commandTables()) {
+            for (const Command& command : table) {
+                if (!named(command.group ? command.group : command.name))
+                    continue;
+                CLI::App* parent = &app;
+                if (command.group)
+                    parent = groupApp(app, command.group);
+                CLI::App* sub = parent->add_subcommand(command.name, command.description);
+                addCommonOptions(*sub, command.needs, args);
+                if (command.addOptions)
+                    command.addOptions(*sub, args);
+                subcommands.emplace_back(sub, &command);
+            }
         }
+        // Set after the sub-commands, which would each repeat it.
+        app.footer(kExitStatusText);
     }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+};
 
-    // Set after the sub-commands, which would each repeat it.
-    app.footer(kExitStatusText);
+} // namespace
 
+int run(int argc, char** argv, std::ostream& out, std::ostream& err, CommandTree tree)
+{
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    std::optional<Parser> parser;
+    parser.emplace(tree == CommandTree::Named ? &words : nullptr);
     try {
-        app.parse(argc, argv);
+        try {
+            parser->app.parse(argc, argv);
+        } catch (const CLI::CallForHelp&) {
+            // The tool's own help lists every command.
+            if (!parser->whole && parser->app.get_subcommands().empty()) {
+                parser.emplace(nullptr);
+                parser->app.parse(argc, argv);
+            }
+            throw;
+        }
     } catch (const CLI::ParseError& e) {
         // Help and the version exit with 0; a usage error with 2, as POSIX
         // tools do, apart from a command that failed (1).
-        return app.exit(e, out, err) == 0 ? 0 : kUsageStatus;
+        return parser->app.exit(e, out, err) == 0 ? 0 : kUsageStatus;
     }
+    Args& args = parser->args;
 
     std::optional<StandardOutput> standardOutput;
     std::ostringstream messages;
@@ -159,7 +195,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
         messages.str({});
     };
     try {
-        for (const auto& [sub, command] : subcommands) {
+        for (const auto& [sub, command] : parser->subcommands) {
             if (!sub->parsed())
                 continue;
             standardOutput.emplace(args);
@@ -190,7 +226,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err)
 
 int run(int argc, char** argv)
 {
-    return run(argc, argv, std::cout, std::cerr);
+    return run(argc, argv, std::cout, std::cerr, CommandTree::Named);
 }
 
 } // namespace quarvane::cli

@@ -5,19 +5,21 @@
 #include "base/Text.h"
 #include "images/Picture.h"
 
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <functional>
+#include <memory>
 
-// libpng reports failures by longjmp. Every function that sets a jump point
-// here holds only plain values and pointers to buffers made before it, so
-// the jump skips no destructor; the message travels out in a fixed buffer
-// and becomes an Error once the function has returned. No C++ exception
-// passes through libpng: what its callbacks throw is caught and kept.
+// Pictures are read through libpng, which reports failures by longjmp.
+// Every function that sets a jump point here holds only plain values and
+// pointers to buffers made before it, so the jump skips no destructor; the
+// message travels out in a fixed buffer and becomes an Error once the
+// function has returned. No C++ exception passes through libpng.
 
 namespace quarvane {
 
@@ -31,9 +33,6 @@ constexpr png_byte kOpaque = 255;
 // fit in the file at that ratio is refused before anything is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr png_uint_32 kMaxDimension = 0xFFFF;
-constexpr int kCompressionLevel = 2;
-// Compressed bytes gathered before each write (libpng's default is 8 KiB).
-constexpr png_size_t kCompressionBuffer = 64 << 10;
 
 struct Message {
     std::array<char, kMessageSize> text{};
@@ -50,138 +49,193 @@ void onWarning(png_structp, png_const_charp) {}
 
 // --- writing ---------------------------------------------------------------
 
-// Where the encoder's bytes go. A failure of write is kept and passed on
-// after libpng has unwound, so a full disk reads as the system's own error.
-struct PngSink {
-    std::function<void(std::span<const std::uint8_t>)> write;
-    std::exception_ptr failure;
-};
-
-void writeBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    try {
-        sink->write(std::span<const std::uint8_t>(data, length));
-    } catch (...) {
-        sink->failure = std::current_exception();
-        png_error(png, "The output could not be written.");
-    }
-}
-
-void flushBytes(png_structp) {}
-
-bool startPng(png_structp png, png_infop info, PngSink* sink, png_uint_32 width, png_uint_32 height,
-    const png_color* colors, const png_byte* alpha, int alphaCount)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, sink, writeBytes, flushBytes);
-    png_set_IHDR(png, info, width, height, kBitDepth8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Palette indices gain nothing from row filters. zlib's level 2 finds
-    // most of the matches the default level finds, in a fifth of the time:
-    // a 2048 x 2048 map picture becomes 30% larger (808 KB, not 619 KB) and
-    // compresses in 45 ms, not 200 ms. (Run-length matching alone is no
-    // faster on drawn terrain and makes it three times the size.)
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, kCompressionLevel);
-    png_set_compression_buffer_size(png, kCompressionBuffer);
-    png_set_PLTE(png, info, colors, pal::kColors);
-    if (alphaCount > 0)
-        png_set_tRNS(png, info, alpha, alphaCount, nullptr);
-    png_write_info(png, info);
-    return true;
-}
-
-bool writePngRows(png_structp png, const IndexedImage& rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    for (int y = 0; y < rows.height; ++y)
-        png_write_row(png, rows.row(y));
-    return true;
-}
-
-bool endPng(png_structp png, png_infop info)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_end(png, info);
-    return true;
-}
+// The writer is our own: a palette picture needs only a few chunks, and the
+// compression is where the time goes.
+constexpr std::array<std::uint8_t, kSignatureSize> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kColorTypePalette = 3;
+// Palette indices gain nothing from row filters: every row is unfiltered.
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::size_t kChunkHeaderSize = 8;   // length, type
+constexpr std::size_t kIhdrSize = 13;
+// Pictures up to 4096 x 4096 (a 128 x 128 map) are compressed in one call
+// by libdeflate's fastest level, which on drawn maps is about twice as fast
+// as zlib's fastest level and compresses as well as zlib's level 2: a
+// 2048 x 2048 map picture takes 18 ms for 770 KB, where zlib's level 2
+// takes 46 ms for 806 KB. libdeflate compresses only whole buffers, so the
+// rows are gathered first: a picture of this many bytes (and its compressed
+// form) is the most the writer holds. A larger one is streamed through
+// zlib's level 2 band by band.
+constexpr std::uint64_t kWholeLimit = std::uint64_t{4096 + 1} * 4096;
+constexpr int kWholeLevel = 1;
+constexpr int kStreamLevel = 2;
+// What a streamed picture gathers before each call into zlib, and the
+// largest compressed piece (one IDAT chunk) it writes.
+constexpr std::size_t kStreamBand = 256 << 10;
+constexpr std::size_t kIdatSize = 256 << 10;
 
 constexpr const char* kWriteFailed = "Error writing PNG: ";
 
-// Owns libpng's write structures; their errors go into message.
-struct WriteStructs {
-    Message message;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    WriteStructs()
+// Where the encoder's bytes go.
+using PngSink = std::function<void(std::span<const std::uint8_t>)>;
+
+void storeU32be(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+// Writes one chunk: its length, type, data and the CRC of type and data.
+void writeChunk(const PngSink& sink, const char (&type)[5], std::span<const std::uint8_t> data)
+{
+    std::array<std::uint8_t, kChunkHeaderSize> head{};
+    storeU32be(head.data(), static_cast<std::uint32_t>(data.size()));
+    std::memcpy(head.data() + 4, type, 4);
+    std::uint32_t crc = libdeflate_crc32(0, head.data() + 4, 4);
+    // (libdeflate takes a null buffer as asking for the initial value.)
+    if (!data.empty())
+        crc = libdeflate_crc32(crc, data.data(), data.size());
+    std::array<std::uint8_t, 4> tail{};
+    storeU32be(tail.data(), crc);
+    sink(head);
+    if (!data.empty())
+        sink(data);
+    sink(tail);
+}
+
+void writeIdat(const PngSink& sink, std::span<const std::uint8_t> compressed)
+{
+    for (std::size_t at = 0; at < compressed.size(); at += kIdatSize)
+        writeChunk(sink, "IDAT", compressed.subspan(at, std::min(kIdatSize, compressed.size() - at)));
+}
+
+// A zlib stream that ends with its owner.
+struct ZlibStream {
+    z_stream z{};
+    ZlibStream()
     {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onError, onWarning);
-        if (png)
-            info = png_create_info_struct(png);
-        if (!png || !info) {
-            png_destroy_write_struct(&png, &info);
+        if (deflateInit(&z, kStreamLevel) != Z_OK)
             throw Error(std::string(kWriteFailed) + "Out of memory.");
-        }
     }
-    ~WriteStructs() { png_destroy_write_struct(&png, &info); }
-    WriteStructs(const WriteStructs&) = delete;
-    WriteStructs& operator=(const WriteStructs&) = delete;
+    ~ZlibStream() { deflateEnd(&z); }
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
 };
 
 // An 8-bit indexed PNG written row by row into a sink: the header and the
 // palette by the constructor, then rows (top first) by any number of
-// writeRows calls, then finish(). Owns libpng's write structures.
+// writeRows calls, then finish().
 class PngEncoder {
 public:
-    PngEncoder(PngSink& sink, int width, int height, const Palette& palette,
+    PngEncoder(PngSink sink, int width, int height, const Palette& palette,
         std::optional<std::uint8_t> transparentIndex)
-        : mSink(sink)
+        : mSink(std::move(sink)), mWidth(width), mHeight(height)
     {
         if (width <= 0 || height <= 0)
             throw Error(format("A PNG picture cannot be %d x %d pixels.", width, height));
-        std::array<png_color, pal::kColors> colors{};
-        for (std::size_t k = 0; k < colors.size(); ++k)
-            colors[k] = {palette.colors[k].r, palette.colors[k].g, palette.colors[k].b};
-        std::array<png_byte, pal::kColors> alpha{};
-        std::fill(alpha.begin(), alpha.end(), kOpaque);
-        int alphaCount = 0;
-        if (transparentIndex) {
-            alpha[*transparentIndex] = 0;
-            alphaCount = *transparentIndex + 1;
+        const std::uint64_t rowsSize = (std::uint64_t{static_cast<unsigned>(width)} + 1) * static_cast<unsigned>(height);
+        if (rowsSize <= kWholeLimit)
+            mRows.reserve(static_cast<std::size_t>(rowsSize));
+        else
+            mStream = std::make_unique<ZlibStream>();
+
+        mSink(kSignature);
+        std::array<std::uint8_t, kIhdrSize> header{};
+        storeU32be(header.data(), static_cast<std::uint32_t>(width));
+        storeU32be(header.data() + 4, static_cast<std::uint32_t>(height));
+        header[8] = kBitDepth8;
+        header[9] = kColorTypePalette;
+        // compression, filter method, interlace: 0
+        writeChunk(mSink, "IHDR", header);
+        std::array<std::uint8_t, pal::kColors * 3> colors{};
+        for (std::size_t k = 0; k < pal::kColors; ++k) {
+            colors[3 * k] = palette.colors[k].r;
+            colors[3 * k + 1] = palette.colors[k].g;
+            colors[3 * k + 2] = palette.colors[k].b;
         }
-        const auto w = static_cast<png_uint_32>(width);
-        const auto h = static_cast<png_uint_32>(height);
-        if (!startPng(mStructs.png, mStructs.info, &mSink, w, h, colors.data(), alpha.data(), alphaCount))
-            fail();
+        writeChunk(mSink, "PLTE", colors);
+        if (transparentIndex) {
+            // Entries past the last one given are opaque.
+            std::vector<std::uint8_t> alpha(std::size_t{*transparentIndex} + 1, kOpaque);
+            alpha.back() = 0;
+            writeChunk(mSink, "tRNS", alpha);
+        }
     }
     PngEncoder(const PngEncoder&) = delete;
     PngEncoder& operator=(const PngEncoder&) = delete;
 
     void writeRows(const IndexedImage& rows)
     {
-        if (!writePngRows(mStructs.png, rows))
-            fail();
+        if (rows.width != mWidth || rows.height > mHeight - mRowsGiven)
+            throw Error(format("%sRows of %d x %d pixels do not fit a picture of %d x %d with %d rows written.",
+                kWriteFailed, rows.width, rows.height, mWidth, mHeight, mRowsGiven));
+        const auto width = static_cast<std::size_t>(mWidth);
+        for (int y = 0; y < rows.height; ++y) {
+            mRows.push_back(kFilterNone);
+            mRows.insert(mRows.end(), rows.row(y), rows.row(y) + width);
+            if (mStream && mRows.size() >= kStreamBand) {
+                deflateRows(Z_NO_FLUSH);
+                mRows.clear();
+            }
+        }
+        mRowsGiven += rows.height;
     }
+
     void finish()
     {
-        if (!endPng(mStructs.png, mStructs.info))
-            fail();
+        if (mRowsGiven != mHeight)
+            throw Error(format("%sThe picture has %d rows; %d were written.", kWriteFailed, mHeight, mRowsGiven));
+        if (mStream) {
+            deflateRows(Z_FINISH);
+        } else {
+            std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+                libdeflate_alloc_compressor(kWholeLevel), libdeflate_free_compressor);
+            if (!compressor)
+                throw Error(std::string(kWriteFailed) + "Out of memory.");
+            std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), mRows.size()));
+            const std::size_t size =
+                libdeflate_zlib_compress(compressor.get(), mRows.data(), mRows.size(), compressed.data(), compressed.size());
+            if (size == 0)
+                throw Error(std::string(kWriteFailed) + "The picture could not be compressed.");
+            mRows = {};
+            writeIdat(mSink, std::span<const std::uint8_t>(compressed.data(), size));
+        }
+        writeChunk(mSink, "IEND", {});
     }
 
 private:
-    [[noreturn]] void fail()
+    // Compresses the gathered rows, writing each full piece of output as an
+    // IDAT chunk; Z_FINISH ends the stream.
+    void deflateRows(int flush)
     {
-        if (mSink.failure)
-            std::rethrow_exception(mSink.failure);
-        throw Error(std::string(kWriteFailed) + mStructs.message.text.data());
+        z_stream& z = mStream->z;
+        z.next_in = mRows.data();
+        z.avail_in = static_cast<uInt>(mRows.size());
+        mIdat.resize(kIdatSize);
+        for (;;) {
+            z.next_out = mIdat.data();
+            z.avail_out = static_cast<uInt>(mIdat.size());
+            const int result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR)
+                throw Error(std::string(kWriteFailed) + "The picture could not be compressed.");
+            const std::size_t produced = mIdat.size() - z.avail_out;
+            if (produced > 0)
+                writeChunk(mSink, "IDAT", std::span<const std::uint8_t>(mIdat.data(), produced));
+            if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_out != 0)
+                break;
+        }
     }
 
-    PngSink& mSink;
-    WriteStructs mStructs;
+    PngSink mSink;
+    int mWidth;
+    int mHeight;
+    int mRowsGiven = 0;
+    // The rows with their filter bytes: the whole picture, or a streamed
+    // picture's rows not yet compressed.
+    std::vector<std::uint8_t> mRows;
+    std::unique_ptr<ZlibStream> mStream;   // only for a streamed picture
+    std::vector<std::uint8_t> mIdat;
 };
 
 // Collects the encoder's small writes into pieces of this size for a file.
@@ -196,8 +250,7 @@ void writePngFile(const std::string& path, int width, int height, const Palette&
         SaveFile save(path);
         std::vector<std::uint8_t> buffer;
         buffer.reserve(kFileBufferSize);
-        PngSink sink;
-        sink.write = [&](std::span<const std::uint8_t> data) {
+        const PngSink sink = [&](std::span<const std::uint8_t> data) {
             if (buffer.size() + data.size() > kFileBufferSize) {
                 save.file().write(buffer);
                 buffer.clear();
@@ -314,8 +367,7 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const Palette& pa
     std::optional<std::uint8_t> transparentIndex)
 {
     std::vector<std::uint8_t> bytes;
-    PngSink sink;
-    sink.write = [&](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
+    const PngSink sink = [&](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
     PngEncoder encoder(sink, image.width, image.height, palette, transparentIndex);
     encoder.writeRows(image);
     encoder.finish();

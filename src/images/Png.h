@@ -1,6 +1,7 @@
-// Indexed (palette) PNG files, read and written through libpng: the
-// editable form of a sheet beside BMP, as paint programs that keep indices
-// (GIMP, Aseprite) save it.
+// Indexed (palette) PNG files, read through libpng and written by our own
+// writer (libdeflate, zlib for the largest pictures): the editable form of
+// a sheet beside BMP, as paint programs that keep indices (GIMP, Aseprite)
+// save it.
 #pragma once
 
 #include "images/IndexedImage.h"

@@ -16,7 +16,7 @@ struct CliResult {
     std::string err;
 };
 
-inline CliResult runCli(std::vector<std::string> args)
+inline CliResult runCli(std::vector<std::string> args, cli::CommandTree tree = cli::CommandTree::Named)
 {
     args.insert(args.begin(), "quarvane-cli");
     std::vector<char*> argv;
@@ -25,7 +25,7 @@ inline CliResult runCli(std::vector<std::string> args)
     argv.push_back(nullptr);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err);
+    const int status = cli::run(static_cast<int>(args.size()), argv.data(), out, err, tree);
     return {status, out.str(), err.str()};
 }
 

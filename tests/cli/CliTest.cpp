@@ -6,6 +6,7 @@
 #include "archive/KnowledgeBase.h"
 #include "archive/Settings.h"
 #include "base/Text.h"
+#include "cli/Commands.h"
 #include "cli/Output.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace quarvane::test {
 namespace {
@@ -382,6 +386,66 @@ TEST_F(CliTest, FailuresAndUsageErrorsExitWithTheirStatusAndSayWhy)
         EXPECT_EQ(help.status, 0);
         EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command;
     }
+}
+
+// Help text with each "Excludes:" and "Needs:" list sorted: the library
+// lists an option's partners in the order of their addresses in memory.
+std::string withSortedPartners(const std::string& help)
+{
+    std::string text = help;
+    for (const std::string label : {" Excludes: ", " Needs: "}) {
+        for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+            const std::size_t begin = at + label.size();
+            const std::size_t end = std::min(text.find("  ", begin), text.find('\n', begin));
+            std::vector<std::string> names;
+            std::istringstream words(text.substr(begin, end - begin));
+            for (std::string word; words >> word;)
+                names.push_back(word);
+            std::sort(names.begin(), names.end());
+            std::string sorted;
+            for (const auto& name : names)
+                sorted += (sorted.empty() ? "" : " ") + name;
+            text.replace(begin, end - begin, sorted);
+        }
+    }
+    return text;
+}
+
+// The parser knows only the commands a command line names; every command
+// line must read as it does with every command known: help, the version,
+// usage errors, words that name a command in the wrong place.
+TEST_F(CliTest, CommandLinesReadAlikeWithOnlyTheCommandsTheyName)
+{
+    std::vector<std::vector<std::string>> cases = {
+        {}, {"--help"}, {"-h"}, {"--version"}, {"frobnicate"}, {"frobnicate", "--help"}, {"--help", "list"},
+        {"--version", "list"}, {"list", "--version"}, {"--", "list"}, {"list", archive, "extract"},
+        {"list", archive, "palette", "jasc"}, {"jasc"}, {"jasc", "--help"}, {"extract", "--help", "pud"},
+        {"extract", archive, "9", "-o", "list"}, {"pud", "render"}, {"palette"}, {"palette", "frobnicate"},
+        {"ai", "list", "list"}, {"list", "list"}, {"list", "-h", "text"}, {"text", "list", archive, "--bogus"},
+    };
+    for (const std::span<const cli::Command> table : cli::commandTables()) {
+        for (const cli::Command& command : table) {
+            if (command.group) {
+                cases.push_back({command.group, "--help"});
+                cases.push_back({command.group, command.name, "--help"});
+                cases.push_back({command.group, command.name});
+            } else {
+                cases.push_back({command.name, "--help"});
+                cases.push_back({command.name});
+            }
+        }
+    }
+    for (const auto& args : cases) {
+        const Result named = runCli(args, cli::CommandTree::Named);
+        const Result whole = runCli(args, cli::CommandTree::Whole);
+        std::string shown = "quarvane-cli";
+        for (const auto& word : args)
+            shown += " " + word;
+        EXPECT_EQ(named.status, whole.status) << shown;
+        EXPECT_EQ(withSortedPartners(named.out), withSortedPartners(whole.out)) << shown;
+        EXPECT_EQ(named.err, whole.err) << shown;
+    }
+    EXPECT_NE(runCli({"--help"}).out.find("palette"), std::string::npos);
 }
 
 } // namespace

@@ -323,7 +323,7 @@ TEST(Converter, frames_past_the_sheet_edge_are_cut_and_the_mask_matches)
 
 // FNV-1a over a file's bytes: the sheets below are pinned by these values
 // as the converter wrote them before its writing paths were merged (the
-// PNG ones as written at the PNG writer's present compression level).
+// PNG ones as the present PNG writer compresses them).
 std::uint64_t hashOf(const Bytes& bytes)
 {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -348,10 +348,10 @@ TEST(Converter, good_conversions_write_the_same_bytes_as_before)
     const Case cases[] = {
         {"footman_bmp", GfxType::Standard, demo::demoFootman, "s.bmp", "m.bmp", spaced, 4389742035267615219u,
             332786672223404970u},
-        {"footman_png", GfxType::Standard, demo::demoFootman, "s.png", "m.png", spaced, 13907237548318909862u,
-            8124145080295876915u},
+        {"footman_png", GfxType::Standard, demo::demoFootman, "s.png", "m.png", spaced, 12146808654598595910u,
+            10451941022127819471u},
         {"alpha_footman_png", GfxType::AlphaStandard, demo::demoAlphaFootman, "s.png", nullptr,
-            SheetLayout{7, 0, 0, 255, 255, false, 0}, 10092057279479022446u, 0},
+            SheetLayout{7, 0, 0, 255, 255, false, 0}, 14503168190650780956u, 0},
         {"icons_bmp", GfxType::Symbols, demo::demoIcons, "s.bmp", nullptr, SheetLayout{4, 1, 3, 17, 17, true, 5},
             949450673933151163u, 0},
         {"font_bmp", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{16, 1, 2, 3, 4, true, 0},
@@ -359,7 +359,7 @@ TEST(Converter, good_conversions_write_the_same_bytes_as_before)
         {"font_bmp_padded", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{5, 0, 1, 6, 6, true, 0},
             1677294685942228189u, 0},
         {"font_png", GfxType::Font, demo::demoFont, "s.png", nullptr, SheetLayout{10, 0, 0, 0, 0, false, 0},
-            13438067752247945606u, 0},
+            9382107891427321972u, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,6 +48,55 @@ TEST(Png, IndexedRoundTripKeepsIndicesPaletteAndTransparency)
     }
 }
 
+// A picture of the given size whose pixels hardly compress, so that its
+// compressed rows span several IDAT chunks.
+IndexedImage noise(int width, int height)
+{
+    IndexedImage image(width, height);
+    std::uint32_t state = 12345;
+    for (auto& pixel : image.pixels) {
+        state = state * 1664525u + 1013904223u;
+        pixel = static_cast<std::uint8_t>(state >> 24);
+    }
+    return image;
+}
+
+// Small pictures are compressed in one piece, pictures past 4096 x 4096
+// are streamed band by band; each kind reads back as it was written, in one
+// call or band by band alike.
+TEST(Png, PicturesOfEverySizeReadBackAsWritten)
+{
+    test::ScratchDir dir;
+    const Palette palette = Palette::grayscale();
+    struct Case {
+        const char* name;
+        IndexedImage image;
+        int bandRows;
+    };
+    IndexedImage streamed(4097, 4097);
+    for (int y = 0; y < streamed.height; ++y)
+        std::fill_n(streamed.row(y), streamed.width, static_cast<std::uint8_t>(y / 3 + y * y));
+    const IndexedImage noisy = noise(1024, 1024);
+    std::copy_n(noisy.pixels.begin(), noisy.pixels.size(), streamed.pixels.begin() + 5000 * 1000);
+    const Case cases[] = {
+        {"one_row", noise(1, 1), 1},
+        {"compressed_whole_in_several_chunks", noise(1500, 600), 256},
+        {"streamed_past_the_whole_picture_limit", streamed, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = encodePng(c.image, palette, 7);
+        const PngPicture back = decodePng(whole);
+        EXPECT_EQ(back.image, c.image);
+        EXPECT_EQ(back.transparentIndex, 7);
+        writePngInBands(dir.file("bands.png"), c.image.width, c.image.height, palette, c.bandRows,
+            [&](int top, IndexedImage& band) {
+                std::copy_n(c.image.row(top), band.pixels.size(), band.pixels.begin());
+            }, 7);
+        EXPECT_EQ(test::readFile(dir.file("bands.png")), whole);
+    }
+}
+
 TEST(Png, SmallerBitDepthsAreOneIndexAPixel)
 {
     const PngPicture p = decodePng(kFourBitPng);
