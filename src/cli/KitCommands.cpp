@@ -59,7 +59,7 @@ int unpack(Session& s)
         options.knowledgeBase = knowledgeBasePath(s.args.knowledgeBase);
     options.section = s.args.section;
     StderrProgress progress(s.err, !s.args.quiet && s.archive.entries().size() >= kProgressEntries);
-    const kit::UnpackReport report = kit::unpackArchive(s.args.archive, s.args.output, options, progress);
+    const kit::UnpackReport report = kit::unpackArchive(s.archive.path(), s.args.output, options, progress);
     for (const std::string& note : report.notes)
         s.err << "Note: " << note << '\n';
     s.out << format("Unpacked %s into %s: %d files and %s\n", inQuotes(s.args.archive).c_str(),
