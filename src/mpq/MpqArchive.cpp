@@ -445,7 +445,7 @@ MpqArchive::Stored MpqArchive::locate(std::string_view name) const
 // the file lies inside the archive, it is no patch file, and, where the
 // table can be read (a file compressed in sectors and not encrypted), its
 // offsets do not go backwards or past the file's stored bytes.
-void MpqArchive::checkStored(const Stored& stored) const
+void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
 {
     const auto damaged = [&](const std::string& why) {
         return Error(mpq::damagedMessage(mPath, "the file at index " + std::to_string(stored.index) + " " + why));
@@ -457,9 +457,25 @@ void MpqArchive::checkStored(const Stored& stored) const
     // header of its own from their data, whatever their size.
     if ((stored.flags & MPQ_FILE_PATCH_FILE) != 0)
         throw damaged("is marked as an incremental patch file");
-    const bool sectors = (stored.flags & MPQ_FILE_COMPRESS_MASK) != 0 && (stored.flags & MPQ_FILE_SINGLE_UNIT) == 0;
-    if (!sectors || (stored.flags & MPQ_FILE_ENCRYPTED) != 0 || stored.size == 0)
+    const bool compressed = (stored.flags & MPQ_FILE_COMPRESS_MASK) != 0;
+    if (!compressed || (stored.flags & MPQ_FILE_ENCRYPTED) != 0 || stored.size == 0)
         return;
+    // A compressed piece starts with the byte that names its compressions.
+    // StormLib's decompressor for these archives stops the program on the
+    // one that only later archives use (LZMA) instead of failing.
+    const bool maskFirst = (stored.flags & MPQ_FILE_COMPRESS) != 0;
+    const auto checkMask = [&](std::uint64_t at) {
+        std::array<std::uint8_t, 1> mask{};
+        if (mHandle->file.readAt(start + at, mask) != mask.size())
+            throw damaged("lies past the end of the archive");
+        if (mask[0] == MPQ_COMPRESSION_LZMA)
+            throw damaged("names a compression the game's archives never use");
+    };
+    if ((stored.flags & MPQ_FILE_SINGLE_UNIT) != 0) {
+        if (maskFirst && stored.storedSize > 0 && stored.storedSize < stored.size)
+            checkMask(0);
+        return;
+    }
     const std::uint64_t sectorCount = (stored.size + mHandle->sectorSize - 1) / mHandle->sectorSize;
     const std::uint64_t tableBytes = (sectorCount + 1) * sizeof(std::uint32_t);
     if (tableBytes > stored.storedSize)
@@ -474,6 +490,16 @@ void MpqArchive::checkStored(const Stored& stored) const
             throw damaged("has a damaged sector table");
         previous = offset;
     }
+    // The sectors the read reaches: a compressed one is shorter than its
+    // part of the file.
+    const std::uint64_t reached = std::min(sectorCount, (count + mHandle->sectorSize - 1) / mHandle->sectorSize);
+    for (std::uint64_t i = 0; maskFirst && i < reached; ++i) {
+        const std::uint32_t begin = loadU32le(table.data() + i * sizeof(std::uint32_t));
+        const std::uint32_t end = loadU32le(table.data() + (i + 1) * sizeof(std::uint32_t));
+        const std::uint64_t plain = std::min<std::uint64_t>(mHandle->sectorSize, stored.size - i * mHandle->sectorSize);
+        if (end > begin && end - begin < plain)
+            checkMask(begin);
+    }
 }
 
 void MpqArchive::readStored(const Stored& stored, std::uint64_t count,
@@ -484,7 +510,7 @@ void MpqArchive::readStored(const Stored& stored, std::uint64_t count,
             "the file at index " + std::to_string(stored.index) + " cannot be read: " + stormErrorText(code)));
     };
     try {
-        checkStored(stored);
+        checkStored(stored, count);
     } catch (const SystemError& e) {
         throw Error("Cannot read file " + inQuotes(mPath) + " : " + e.what());
     }
@@ -554,9 +580,8 @@ std::vector<std::uint8_t> MpqArchive::read(std::string_view name, std::uint64_t 
     return content;
 }
 
-void MpqArchive::extract(std::string_view name, const std::string& targetPath) const
+void MpqArchive::writeStored(const Stored& stored, const std::string& targetPath) const
 {
-    const Stored stored = locate(name);
     try {
         SaveFile save(targetPath);
         BufferedWriter out(save.file());
@@ -568,6 +593,11 @@ void MpqArchive::extract(std::string_view name, const std::string& targetPath) c
     }
 }
 
+void MpqArchive::extract(std::string_view name, const std::string& targetPath) const
+{
+    writeStored(locate(name), targetPath);
+}
+
 MpqExtractReport MpqArchive::extractAll(const std::string& folder, StatusSink& status) const
 {
     std::error_code ec;
@@ -575,7 +605,7 @@ MpqExtractReport MpqArchive::extractAll(const std::string& folder, StatusSink& s
     if (ec || !fs::is_directory(folder))
         throw Error("Cannot make the folder " + inQuotes(folder) + " : " + (ec ? ec.message() : "Not a directory"));
     MpqExtractReport report;
-    ProgressScope progress(status, "Extracting");
+    ProgressScope progress(status, mpq::kExtractingCaption);
     for (std::size_t i = 0; i < mFiles.size(); ++i) {
         status.setProgress(static_cast<int>(i * 100 / mFiles.size()));
         status.breathe();
@@ -590,14 +620,8 @@ MpqExtractReport MpqArchive::extractAll(const std::string& folder, StatusSink& s
             fs::create_directories(target.parent_path(), ec);
             if (ec)
                 throw Error("Cannot make the folder " + inQuotes(target.parent_path().string()) + " : " + ec.message());
-            SaveFile save(target.string());
-            BufferedWriter out(save.file());
-            readStored(mStored[i], mStored[i].size, [&](std::span<const std::uint8_t> piece) { out.write(piece); });
-            out.flush();
-            save.commit();
+            writeStored(mStored[i], target.string());
             ++report.written;
-        } catch (const SystemError& e) {
-            report.failures.push_back(inQuotes(name) + ": cannot write " + inQuotes(target.string()) + " : " + e.what());
         } catch (const Error& e) {
             report.failures.push_back(inQuotes(name) + ": " + e.what());
         }

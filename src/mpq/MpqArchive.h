@@ -44,6 +44,13 @@ bool hasWarId(std::span<const std::uint8_t> head);
 // WAR archive, whose offset table it reads whole.
 constexpr std::size_t kPeekSize = 512;
 
+// The file-dialog filter of MPQ archives, in the program's "Text|patterns"
+// form: the installed game's archives and the CD's installer.
+constexpr const char* kFileFilter = "MPQ archives (*.mpq,*.exe)|*.mpq;*.exe|All files (*.*)|*.*";
+
+// The progress caption of extractAll.
+constexpr const char* kExtractingCaption = "Extracting files";
+
 // The messages about an MPQ archive, each naming the file as given.
 std::string notAnMpqMessage(const std::string& path);
 std::string damagedMessage(const std::string& path, const std::string& reason);
@@ -129,8 +136,12 @@ private:
     // into a sink called piece by piece. Throws Error damagedMessage.
     void readStored(const Stored& file, std::uint64_t count,
         const std::function<void(std::span<const std::uint8_t>)>& sink) const;
-    // Throws Error damagedMessage for a file StormLib must not read.
-    void checkStored(const Stored& file) const;
+    // Writes the file's whole content to targetPath through SaveFile;
+    // throws Error (damagedMessage, "Cannot write file …").
+    void writeStored(const Stored& file, const std::string& targetPath) const;
+    // Throws Error damagedMessage for a file StormLib must not read for its
+    // first count bytes.
+    void checkStored(const Stored& file, std::uint64_t count) const;
     mpq::ContentKind detectStored(const Stored& file) const;
     void listFiles();
 

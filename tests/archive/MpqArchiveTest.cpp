@@ -236,6 +236,25 @@ TEST_F(MpqArchiveTest, CorruptionSweepEndsInAValueOrAnError)
     }
 }
 
+// StormLib stops the program on a compressed piece that names LZMA, a
+// compression of later archives; such a file is refused before it reads it.
+TEST_F(MpqArchiveTest, FileNamingACompressionOfLaterArchivesIsRefused)
+{
+    const std::string path = dir.file("lzma.mpq");
+    test::writeMpq(path, {{"a.txt", test::bytesOf(std::string(100, 'a')), MpqCompression::Zlib}}, false);
+    Bytes bytes = test::readFile(path);
+    // The first file follows the 32-byte header: its two sector offsets,
+    // then its one sector, which starts with the compression byte (zlib).
+    constexpr std::size_t kMask = 32 + 8;
+    ASSERT_EQ(bytes[kMask], 0x02);
+    bytes[kMask] = 0x12;
+    test::writeFile(path, bytes);
+    const MpqArchive archive = MpqArchive::open(path);
+    ASSERT_EQ(archive.files().size(), 1u);
+    EXPECT_EQ(test::errorOf([&] { archive.read(archive.files()[0].name, 1000); }),
+        "\"" + path + "\" is damaged: the file at index 0 names a compression the game's archives never use");
+}
+
 TEST_F(MpqArchiveTest, ContainedArchiveIsAWorkingCopyReadLikeTheFileOutside)
 {
     const std::string mpqPath = make("install.exe", false);
