@@ -112,6 +112,12 @@ TEST_F(MpqCliTest, ArchiveInsideAnMpqReadsAsTheSameFileOutside)
     ASSERT_EQ(runCli({"extract", tome, "480", "-o", dir.file("in.str")}).status, 0);
     ASSERT_EQ(runCli({"extract", outside, "480", "-o", dir.file("out.str")}).status, 0);
     EXPECT_EQ(readFile(dir.file("in.str")), readFile(dir.file("out.str")));
+    // A map drawn with the archive's tilesets and sprites.
+    ASSERT_EQ(runCli({"extract", tome, "220", "-o", dir.file("map.pud")}).status, 0);
+    const CliResult drawn = runCli({"pud", "render", dir.file("map.pud"), "--archive", tome, "-o", dir.file("in.bmp")});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    ASSERT_EQ(runCli({"pud", "render", dir.file("map.pud"), "--archive", outside, "-o", dir.file("out.bmp")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("in.bmp")), readFile(dir.file("out.bmp")));
     const CliResult texts = runCli({"text", "list", tome + "#480"});
     ASSERT_EQ(texts.status, 0) << texts.err;
     EXPECT_EQ(texts.out, runCli({"text", "list", outside + "#480"}).out);
