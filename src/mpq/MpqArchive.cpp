@@ -483,6 +483,13 @@ void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
     std::vector<std::uint8_t> table(static_cast<std::size_t>(tableBytes));
     if (mHandle->file.readAt(start, table) != table.size())
         throw damaged("lies past the end of the archive");
+    // The first offset is where the data starts: right after the table
+    // (and the entry of the sectors' checksums, where there are some).
+    // StormLib takes a larger one for a longer table, and reads it into a
+    // buffer of the shorter length.
+    const std::uint64_t checksums = (stored.flags & MPQ_FILE_SECTOR_CRC) != 0 ? sizeof(std::uint32_t) : 0;
+    if (loadU32le(table.data()) != tableBytes + checksums)
+        throw damaged("has a damaged sector table");
     std::uint32_t previous = 0;
     for (std::size_t i = 0; i < table.size(); i += sizeof(std::uint32_t)) {
         const std::uint32_t offset = loadU32le(table.data() + i);

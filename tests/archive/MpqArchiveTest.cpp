@@ -236,23 +236,41 @@ TEST_F(MpqArchiveTest, CorruptionSweepEndsInAValueOrAnError)
     }
 }
 
-// StormLib stops the program on a compressed piece that names LZMA, a
-// compression of later archives; such a file is refused before it reads it.
-TEST_F(MpqArchiveTest, FileNamingACompressionOfLaterArchivesIsRefused)
+// Files StormLib would misread are refused before it reads them: it stops
+// the program on a compressed piece that names LZMA (a compression of later
+// archives), and reads a sector table whose first offset claims more room
+// into a buffer of the table's own length.
+TEST_F(MpqArchiveTest, FilesStormLibWouldMisreadAreRefused)
 {
-    const std::string path = dir.file("lzma.mpq");
-    test::writeMpq(path, {{"a.txt", test::bytesOf(std::string(100, 'a')), MpqCompression::Zlib}}, false);
-    Bytes bytes = test::readFile(path);
-    // The first file follows the 32-byte header: its two sector offsets,
-    // then its one sector, which starts with the compression byte (zlib).
+    // The first file follows the 32-byte header: its two sector offsets
+    // (8, and the end of its one sector), then the sector, which starts with
+    // the byte that names its compression (2, zlib).
+    constexpr std::size_t kFirstOffset = 32;
     constexpr std::size_t kMask = 32 + 8;
-    ASSERT_EQ(bytes[kMask], 0x02);
-    bytes[kMask] = 0x12;
-    test::writeFile(path, bytes);
-    const MpqArchive archive = MpqArchive::open(path);
-    ASSERT_EQ(archive.files().size(), 1u);
-    EXPECT_EQ(test::errorOf([&] { archive.read(archive.files()[0].name, 1000); }),
-        "\"" + path + "\" is damaged: the file at index 0 names a compression the game's archives never use");
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint8_t was;
+        std::uint8_t value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"lzma_compression", kMask, 0x02, 0x12, "names a compression the game's archives never use"},
+        {"first_sector_offset_past_the_table", kFirstOffset, 8, 12, "has a damaged sector table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".mpq");
+        test::writeMpq(path, {{"a.txt", test::bytesOf(std::string(100, 'a')), MpqCompression::Zlib}}, false);
+        Bytes bytes = test::readFile(path);
+        ASSERT_EQ(bytes[c.at], c.was);
+        bytes[c.at] = c.value;
+        test::writeFile(path, bytes);
+        const MpqArchive archive = MpqArchive::open(path);
+        ASSERT_EQ(archive.files().size(), 1u);
+        EXPECT_EQ(test::errorOf([&] { archive.read(archive.files()[0].name, 1000); }),
+            "\"" + path + "\" is damaged: the file at index 0 " + c.reason);
+    }
 }
 
 TEST_F(MpqArchiveTest, ContainedArchiveIsAWorkingCopyReadLikeTheFileOutside)
