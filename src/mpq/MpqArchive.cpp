@@ -179,6 +179,8 @@ constexpr std::size_t kUserDataHeaderOffset = 8;
 // versions' fields the check reads are.
 constexpr std::size_t kHeaderSizeV1 = 32;
 constexpr std::size_t kHeaderSizeV2 = 44;
+constexpr std::size_t kIdSize = 4;
+constexpr std::size_t kHeaderSizeOffset = 4;
 constexpr std::size_t kFormatVersionOffset = 12;
 constexpr std::size_t kSectorShiftOffset = 14;
 constexpr std::size_t kHashTablePosOffset = 16;
@@ -235,7 +237,7 @@ void checkLayout(File& file, const std::string& path)
     std::optional<std::uint64_t> header;
     for (std::uint64_t at = 0; !header && at < size; at += block.size()) {
         const std::size_t got = file.readAt(at, block);
-        for (std::size_t i = 0; i + 4 <= got && !header; i += kHeaderAlignment) {
+        for (std::size_t i = 0; i + kIdSize <= got && !header; i += kHeaderAlignment) {
             const std::uint32_t id = loadU32le(block.data() + i);
             if (id == kHeaderId) {
                 header = at + i;
@@ -244,8 +246,9 @@ void checkLayout(File& file, const std::string& path)
                 if (file.readAt(at + i, user) != user.size())
                     throw Error(mpq::damagedMessage(path, "the file ends inside its user data block"));
                 const std::uint64_t target = at + i + loadU32le(user.data() + kUserDataHeaderOffset);
-                std::array<std::uint8_t, 4> id2{};
-                if (target < size && file.readAt(target, id2) == id2.size() && loadU32le(id2.data()) == kHeaderId)
+                std::array<std::uint8_t, kIdSize> targetId{};
+                if (target < size && file.readAt(target, targetId) == targetId.size()
+                    && loadU32le(targetId.data()) == kHeaderId)
                     header = target;
             }
         }
@@ -263,7 +266,8 @@ void checkLayout(File& file, const std::string& path)
     const unsigned sectorShift = loadU16le(h.data() + kSectorShiftOffset);
     if (sectorShift > kMaxSectorShift)
         throw Error(mpq::damagedMessage(path, format("its sector size (512 << %u) is impossible", sectorShift)));
-    const bool large = version >= 1 && loadU32le(h.data() + 4) >= kHeaderSizeV2 && got >= kHeaderSizeV2;
+    // Format 2 and later add the high words of the tables' offsets.
+    const bool large = version >= 1 && loadU32le(h.data() + kHeaderSizeOffset) >= kHeaderSizeV2 && got >= kHeaderSizeV2;
     const std::uint64_t hashPos = loadU32le(h.data() + kHashTablePosOffset)
         | (large ? std::uint64_t{loadU16le(h.data() + kHashTablePosHiOffset)} << 32 : 0);
     const std::uint64_t blockPos = loadU32le(h.data() + kBlockTablePosOffset)
@@ -280,9 +284,8 @@ void checkLayout(File& file, const std::string& path)
     checkTable("hash table", hashPos, hashCount, kTableEntrySize);
     checkTable("block table", blockPos, blockCount, kTableEntrySize);
     if (large) {
-        std::array<std::uint8_t, 8> hi{};
-        std::copy_n(h.begin() + kHiBlockTablePosOffset, hi.size(), hi.begin());
-        const std::uint64_t hiPos = loadU32le(hi.data()) | std::uint64_t{loadU32le(hi.data() + 4)} << 32;
+        const std::uint64_t hiPos = loadU32le(h.data() + kHiBlockTablePosOffset)
+            | std::uint64_t{loadU32le(h.data() + kHiBlockTablePosOffset + sizeof(std::uint32_t))} << 32;
         if (hiPos != 0)
             checkTable("high block table", hiPos, blockCount, kHiBlockEntrySize);
     }
