@@ -175,6 +175,14 @@ void scan(File& file, std::string_view sectionName, const std::string& archivePa
 
 } // namespace
 
+std::string_view sectionForArchiveId(std::uint16_t id)
+{
+    for (const knw::ArchiveIdSection& known : knw::kArchiveIdSections)
+        if (known.id == id)
+            return known.section;
+    return {};
+}
+
 void loadKnowledgeBase(const std::string& kbPath, std::string_view sectionName, WarArchive& archive,
     KnowledgeBaseReport& report, StatusSink& status)
 {
@@ -192,6 +200,14 @@ void loadKnowledgeBase(const std::string& kbPath, std::string_view sectionName, 
     const StatusScope scope(status, knw::kLoadingStatus);
     try {
         scan(file, sectionName, archive.path(), entries, result);
+        // No section of the file's name: the archive's id names it. Nothing
+        // was applied, so the entries are still the detection results.
+        const std::string_view byId = sectionForArchiveId(archive.archiveId());
+        if (sectionName.empty() && !result.appliedSection && !byId.empty()) {
+            result = {};
+            file.seek(0);
+            scan(file, byId, archive.path(), entries, result);
+        }
     } catch (const Error& e) {
         throw Error(format("Error reading file \"%s\" : %s\nLast line processed in knowledge base was #%d",
             kbPath.c_str(), e.what(), result.lastLine));

@@ -11,6 +11,12 @@
 // parts of a terrain tileset (MMI, MMT, TMI) take the palette and the
 // numbers of the two other parts. The description is the rest of the line.
 //
+// When the section is the archive's own file name and no section has that
+// name, the archive id in the archive's header picks the section of the
+// game's archive of that id (kArchiveIdSections), so that a renamed copy
+// ("Tome.1" of the Battle.net edition's CD, "War Data" of the Mac's) or an
+// archive taken out of an MPQ archive is named as the archive it is.
+//
 // Nothing of the file is kept in memory: a load re-reads it and writes its
 // results into the archive's entries.
 #pragma once
@@ -18,6 +24,7 @@
 #include "base/Status.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +45,24 @@ constexpr const char* kLoadingStatus = "Loading knowledge base";
 constexpr const char* kUnknownCodesWarning =
     "1 or more unknown entries were encountered in the knowledge base (and ignored).";
 
+// The game's archives by the archive id in their header's bytes 6-7.
+struct ArchiveIdSection {
+    std::uint16_t id;
+    const char* section;
+};
+constexpr ArchiveIdSection kArchiveIdSections[] = {
+    {1000, "maindat.war"},
+    {2000, "snddat.war"},
+    {3000, "rezdat.war"},
+    {4000, "strdat.war"},
+    {5000, "sfxdat.sud"},
+    {6000, "muddat.cud"},
+};
+
 } // namespace knw
+
+// The section of the game's archive with that id; empty for another id.
+std::string_view sectionForArchiveId(std::uint16_t id);
 
 // What a load found, filled in as the load goes, so that it is complete up
 // to the point of a failure too.
@@ -60,8 +84,9 @@ struct KnowledgeBaseReport {
 // First every entry gets its detection result back (kind, palette entry and
 // description; the tileset links are kept), then the section named
 // sectionName is applied; an empty sectionName means the archive's own file
-// name. A missing section is no error: the entries keep their detection
-// results. report is filled only when the load succeeds.
+// name (or, when no section has that name, the section of the archive's
+// id; see above). A missing section is no error: the entries keep their
+// detection results. report is filled only when the load succeeds.
 //
 // Throws Error with the user's message:
 //   "Error opening file \"<kbPath>\" : <system text>" (nothing changed), or

@@ -168,6 +168,7 @@ void WarArchive::clear()
     mPath.clear();
     mEntries.clear();
     mMissingBytes = 0;
+    mArchiveId = 0;
 }
 
 std::string WarArchive::truncationWarning() const
@@ -196,6 +197,7 @@ void WarArchive::open(const std::string& path, StatusSink& status)
 
     try {
         const ArchiveLayout layout = readArchiveLayout(file);
+        mArchiveId = static_cast<std::uint16_t>(loadU16le(layout.header.data() + war::kArchiveIdOffset));
         mEntries.reserve(layout.count());
         for (std::size_t i = 0; i < layout.count(); ++i) {
             mEntries.push_back(

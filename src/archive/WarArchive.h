@@ -24,6 +24,9 @@ namespace war {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kCountOffset = 4;
+// The word after the count: the game's archives keep their archive id
+// there (1000 maindat.war, 2000 snddat.war …; see knw::kArchiveIdSections).
+constexpr std::size_t kArchiveIdOffset = 6;
 constexpr std::size_t kOffsetTableStart = 8;
 constexpr std::size_t kOffsetSize = 4;
 constexpr std::uint32_t kNoData = 0xFFFFFFFFu;
@@ -146,6 +149,8 @@ public:
 
     const std::string& path() const { return mPath; }
     bool isOpen() const { return !mPath.empty(); }
+    // The archive id in the header's bytes 6-7; 0 before an archive opens.
+    std::uint16_t archiveId() const { return mArchiveId; }
     std::vector<TWarEntry>& entries() { return mEntries; }
     const std::vector<TWarEntry>& entries() const { return mEntries; }
 
@@ -159,6 +164,7 @@ private:
     std::vector<TWarEntry> mEntries;
     std::string mKnowledgeSection;
     std::uint64_t mMissingBytes = 0;
+    std::uint16_t mArchiveId = 0;
 };
 
 // Reads an entry's content from archive, an open handle of the archive

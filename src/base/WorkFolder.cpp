@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -122,6 +123,20 @@ WorkFolder WorkFolder::create(const std::string& root)
         throw;
     }
     return WorkFolder(published, fd);
+}
+
+std::string WorkFolder::defaultRoot()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && fs::path(runtime).is_absolute())
+        return (fs::path(runtime) / "quarvane" / "work").string();
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    if (ec)
+        temp = "/tmp";
+    // A folder of the user's own right in the shared folder: the check that
+    // it is theirs and private covers the whole path below the shared one.
+    return (temp / ("quarvane-" + std::to_string(::geteuid()))).string();
 }
 
 void WorkFolder::setStartingHookForTests(void (*hook)())

@@ -30,6 +30,11 @@ public:
     // the next program to start removes it.
     void keep() { mKeep = true; }
 
+    // The root a program without a root of its own (the command line) uses:
+    // "quarvane/work" in $XDG_RUNTIME_DIR, which is private and emptied at
+    // logout, else "quarvane-<uid>" in the temporary folder.
+    static std::string defaultRoot();
+
     // The prefix of the folders inside root.
     static constexpr const char* kPrefix = "session-";
     // The lock file inside each folder.

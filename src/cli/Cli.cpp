@@ -82,7 +82,13 @@ void prepare(Session& s, unsigned needs)
         throw UsageError("Give an entry number N or --all");
 
     if (has(needs, kArchive)) {
-        s.archive.open(args.archive);
+        const ArchiveArgument& source = s.source.emplace(args.archive);
+        if (has(needs, kWritesArchive))
+            source.refuseWriteInPlace();
+        for (const OutputOption& output : args.outputs)
+            if (output.option->count() > 0)
+                source.checkOutput(*output.path);
+        s.archive.open(source.path());
         if (const std::string warning = s.archive.truncationWarning(); !warning.empty())
             s.err << "Warning: " << warning << '\n';
     }
@@ -199,9 +205,20 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, CommandTree
             if (!sub->parsed())
                 continue;
             standardOutput.emplace(args);
-            Session session{args, standardOutput->used() ? messages : out, err, {}, -1};
-            prepare(session, command->needs);
-            const int status = command->action(session);
+            Session session{args, standardOutput->used() ? messages : out, err, {}, -1, {}};
+            int status = 0;
+            try {
+                prepare(session, command->needs);
+                status = command->action(session);
+            } catch (const UsageError&) {
+                throw;
+            } catch (const Error& e) {
+                // A message about an archive inside an MPQ names it as typed,
+                // not by its working copy.
+                if (!session.source)
+                    throw;
+                throw Error(session.source->shown(e.what()));
+            }
             flushMessages();
             if (status == 0 && standardOutput->used())
                 standardOutput->deliver(out);

@@ -295,7 +295,7 @@ void statsOptions(CLI::App& app, Args& args)
 int stats(Session& s)
 {
     writeArchiveStats(s.archive, s.args.detailed, s.args.output);
-    s.out << format("Wrote the statistics of %s to %s\n", inQuotes(s.archive.path()).c_str(),
+    s.out << format("Wrote the statistics of %s to %s\n", inQuotes(s.archiveName()).c_str(),
         inQuotes(s.args.output).c_str());
     return 0;
 }
@@ -321,7 +321,7 @@ const Command kCommands[] = {
     {"direct-load", "Write an uncompressed entry's content to a file", kArchive | kEntry | kOutputOption, nullptr,
         directLoadAction},
     {"direct-save", "Overwrite entry N in place with FILE, when it fits into the entry's room",
-        kArchive | kEntry | kInput | kCompressFlag, nullptr, directSaveAction},
+        kArchive | kEntry | kInput | kCompressFlag | kWritesArchive, nullptr, directSaveAction},
     {"stats", "Write the archive's statistics file", kArchive | kOutputOption, statsOptions, stats},
 };
 
@@ -335,7 +335,7 @@ std::span<const Command> commands()
 std::vector<std::span<const Command>> commandTables()
 {
     return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands(),
-        textCommands(), campaignCommands(), tilesetCommands(), pudCommands(), kitCommands()};
+        textCommands(), campaignCommands(), tilesetCommands(), pudCommands(), kitCommands(), mpqCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -351,6 +351,7 @@ std::span<const CommandGroup> commandGroups()
         {"campaign", "Campaign templates (.wct): check them and build campaign data files (.wcd)"},
         {"tileset", "Terrain tilesets: to one picture and back, packing for import"},
         {"pud", "PUD maps: their facts, their pictures and minimaps, their player settings"},
+        {"mpq", "MPQ archives of the Battle.net edition: list their files and extract them"},
     };
     return kGroups;
 }

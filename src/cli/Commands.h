@@ -4,6 +4,7 @@
 
 #include "archive/WarArchive.h"
 #include "cli/AiCommands.h"
+#include "cli/ArchiveArgument.h"
 #include "cli/Output.h"
 #include "cli/PudCommands.h"
 #include "cli/TextCommands.h"
@@ -11,6 +12,7 @@
 #include "cli/UnitScriptCommands.h"
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ struct Args {
     bool yes = false;       // --yes: go on with a picture of unusual dimensions
     bool quiet = false;     // unpack, pack: no progress on stderr
     std::string kitBase;    // pack --base: the source archive
+    std::string mpqName;    // mpq extract: the file inside the MPQ archive
     AiArgs ai;
     TextArgs text;
     TilesetArgs tileset;
@@ -71,6 +74,7 @@ enum Need : unsigned {
     kOutputPositional = 1u << 5, // OUT
     kOutputOption = 1u << 6,     // -o FILE
     kCompressFlag = 1u << 7,     // --compress
+    kWritesArchive = 1u << 8,    // writes into ARCHIVE in place (refused for an archive inside an MPQ)
 };
 
 // What an action works with: the arguments, the opened archive and the
@@ -81,8 +85,13 @@ struct Session {
     std::ostream& err;
     WarArchive archive;
     int entry = -1;   // -1 when the command takes none, or for --all
+    // The archive as named: the file that archive reads, or its working copy
+    // when it lies inside an MPQ archive. Empty for a command without one.
+    std::optional<ArchiveArgument> source;
 
     const TWarEntry& selected() const { return archive.entries().at(static_cast<std::size_t>(entry)); }
+    // The archive's name for messages, as typed.
+    const std::string& archiveName() const { return source ? source->name() : archive.path(); }
 };
 
 struct Command {
@@ -121,6 +130,9 @@ std::span<const Command> musicCommands();
 
 // The campaign commands (CampaignCommands.cpp).
 std::span<const Command> campaignCommands();
+
+// The MPQ archive commands (MpqCommands.cpp).
+std::span<const Command> mpqCommands();
 
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();

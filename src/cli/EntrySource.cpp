@@ -5,6 +5,7 @@
 #include "base/File.h"
 #include "base/ReadFile.h"
 #include "base/Text.h"
+#include "cli/ArchiveArgument.h"
 #include "cli/Commands.h"
 
 namespace quarvane::cli {
@@ -21,20 +22,32 @@ EntrySource parseEntrySource(const std::string& text)
 
 void checkOutputIsNotArchive(const EntrySource& source, const std::string& output)
 {
-    if (source.inArchive() && sameFile(output, source.path))
+    if (!source.inArchive())
+        return;
+    if (const auto contained = mpq::splitContainerPath(source.path)) {
+        if (sameFile(output, contained->container))
+            throw Error("Refusing to write the entry over the MPQ archive " + inQuotes(contained->container)
+                + "; give another -o.");
+    } else if (sameFile(output, source.path)) {
         throw Error("Refusing to write the entry over the archive " + inQuotes(source.path) + "; give another -o.");
+    }
 }
 
 std::vector<std::uint8_t> readEntrySource(const EntrySource& source)
 {
     if (!source.inArchive())
         return readFileOrFail(source.path, war::kMaxUnpackedSize);
-    WarArchive archive;
-    archive.open(source.path);
-    if (static_cast<std::size_t>(source.entry) >= archive.entries().size())
-        throw Error(format("%s has only %zu entries.", inQuotes(source.path).c_str(), archive.entries().size()));
-    File file = openArchiveFile(source.path, FileMode::Read);
-    return readEntry(file, archive.entries()[static_cast<std::size_t>(source.entry)], true);
+    const ArchiveArgument archiveFile(source.path);
+    try {
+        WarArchive archive;
+        archive.open(archiveFile.path());
+        if (static_cast<std::size_t>(source.entry) >= archive.entries().size())
+            throw Error(format("%s has only %zu entries.", inQuotes(source.path).c_str(), archive.entries().size()));
+        File file = openArchiveFile(archiveFile.path(), FileMode::Read);
+        return readEntry(file, archive.entries()[static_cast<std::size_t>(source.entry)], true);
+    } catch (const Error& e) {
+        throw Error(archiveFile.shown(e.what()));
+    }
 }
 
 } // namespace quarvane::cli

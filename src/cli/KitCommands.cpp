@@ -59,7 +59,7 @@ int unpack(Session& s)
         options.knowledgeBase = knowledgeBasePath(s.args.knowledgeBase);
     options.section = s.args.section;
     StderrProgress progress(s.err, !s.args.quiet && s.archive.entries().size() >= kProgressEntries);
-    const kit::UnpackReport report = kit::unpackArchive(s.args.archive, s.args.output, options, progress);
+    const kit::UnpackReport report = kit::unpackArchive(s.archive.path(), s.args.output, options, progress);
     for (const std::string& note : report.notes)
         s.err << "Note: " << note << '\n';
     s.out << format("Unpacked %s into %s: %d files and %s\n", inQuotes(s.args.archive).c_str(),
@@ -78,11 +78,23 @@ void packOptions(CLI::App& app, Args& args)
 int pack(Session& s)
 {
     kit::PackOptions options;
-    options.base = s.args.kitBase;
+    // A base inside an MPQ archive is read through its working copy.
+    std::optional<ArchiveArgument> base;
+    if (!s.args.kitBase.empty()) {
+        base.emplace(s.args.kitBase);
+        base->checkOutput(s.args.output);
+        options.base = base->path();
+    }
+    const auto shown = [&](std::string_view text) { return base ? base->shown(text) : std::string(text); };
     StderrProgress progress(s.err, !s.args.quiet);
-    const kit::PackReport report = kit::packFolder(s.args.input, s.args.output, options, progress);
+    kit::PackReport report;
+    try {
+        report = kit::packFolder(s.args.input, s.args.output, options, progress);
+    } catch (const Error& e) {
+        throw Error(shown(e.what()));
+    }
     for (const std::string& note : report.notes)
-        s.err << "Note: " << note << '\n';
+        s.err << "Note: " << shown(note) << '\n';
     s.out << format("Packed %s into %s: %d slots, %d kept as stored, %d converted back, %d added\n",
         inQuotes(s.args.input).c_str(), inQuotes(s.args.output).c_str(), report.entries, report.kept,
         report.converted, report.added);

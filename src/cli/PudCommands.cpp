@@ -187,8 +187,15 @@ void writePicture(const PreparedPud& view, bool withUnits, const std::string& pa
 int render(Session& s)
 {
     const auto bytes = readPudFile(s.args.input);
+    // Read through its working copy when it lies inside an MPQ archive,
+    // which stays for the whole drawing.
+    const ArchiveArgument archiveFile(s.args.pud.archive);
     WarArchive source;
-    source.open(s.args.pud.archive);
+    try {
+        source.open(archiveFile.path());
+    } catch (const Error& e) {
+        throw Error(archiveFile.shown(e.what()));
+    }
     UnitDataChoice choice;
     PrepareOptions options;
     options.units = !s.args.pud.noUnits;

@@ -311,5 +311,46 @@ TEST_F(KnowledgeBaseTest, ShowsItsStatusWhileLoadingAndClearsItAfterAFailure)
     }
 }
 
+// Without a section of the archive's file name, the archive id in the
+// header's bytes 6-7 picks the section; a section of the file's name, or
+// one asked for, still wins.
+TEST(KnowledgeBaseArchiveIdTest, IdPicksTheSectionOnlyWhenNoneHasTheFileName)
+{
+    const std::string kb = "KNWB\n[maindat.war]\n0=CMT,main\n[rezdat.war]\n0=CMT,rez\n[strdat.war]\n0=CMT,str\n"
+                           "[muddat.cud]\n0=CMT,mud\n";
+    struct Case {
+        const char* what;
+        const char* fileName;
+        std::uint16_t id;
+        const char* section;   // asked for; empty: the file's name
+        const char* description;
+    };
+    const Case cases[] = {
+        {"tome_1_of_the_battle_net_cd", "Tome.1", 1000, "", "main"},
+        {"copy_read_from_an_mpq", "archive", 3000, "", "rez"},
+        {"mac_name_with_a_space", "War Movies", 6000, "", "mud"},
+        {"file_name_wins_over_the_id", "rezdat.war", 1000, "", "rez"},
+        {"section_asked_for_wins", "Tome.1", 1000, "strdat.war", "str"},
+        {"unknown_id_names_nothing", "Tome.1", 1234, "", ""},
+        {"id_of_an_archive_without_a_section", "Tome.3", 2000, "", ""},
+        {"demo_archive_id_zero", "copy.war", 0, "", ""},
+    };
+    test::ScratchDir dir;
+    test::writeFile(dir.file("kb.knw"), test::bytesOf(kb));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(c.fileName);
+        test::writeFile(path, test::buildArchive({test::storedEntry(Bytes{1, 2, 3})}, 0x19, c.id));
+        WarArchive archive;
+        archive.open(path);
+        EXPECT_EQ(archive.archiveId(), c.id);
+        KnowledgeBaseReport report;
+        loadKnowledgeBase(dir.file("kb.knw"), c.section, archive, report);
+        EXPECT_EQ(archive.entries().at(0).description, std::string(c.description));
+        EXPECT_EQ(report.appliedSection.has_value(), *c.description != '\0');
+        EXPECT_EQ(report.sections.size(), 4u);
+    }
+}
+
 } // namespace
 } // namespace quarvane

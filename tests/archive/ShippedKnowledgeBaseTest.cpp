@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -301,6 +302,28 @@ TEST_F(ShippedKnowledgeBaseTest, MaindatSectionTypesEachEntryAsTheFactsSay)
     // Nothing beyond the identified entries is named.
     EXPECT_EQ(named().size(), identified);
     EXPECT_GT(identified, 0u);
+}
+
+// Each archive id the program knows names a section of the shipped file, and
+// it is the id the table of facts gives for that archive.
+TEST_F(ShippedKnowledgeBaseTest, ArchiveIdsNameSectionsOfTheGamesArchives)
+{
+    openArchive("ids.war", kRoomyEntryCount);
+    const std::vector<std::string> all = sections();
+    for (const knw::ArchiveIdSection& known : knw::kArchiveIdSections) {
+        SCOPED_TRACE(known.section);
+        EXPECT_NE(std::find(all.begin(), all.end(), known.section), all.end());
+    }
+    SKIP_WITHOUT_FACTS();
+    std::size_t checked = 0;
+    for (const auto& cells : readTable(*factsDir() / "warcraft2-archives.tsv")) {
+        ASSERT_GE(cells.size(), 2u);
+        // "1000 (0x03E8)"
+        const int id = toInt(cells[1].substr(0, cells[1].find(' ')));
+        EXPECT_EQ(sectionForArchiveId(static_cast<std::uint16_t>(id)), cells[0]);
+        ++checked;
+    }
+    EXPECT_EQ(checked, std::size(knw::kArchiveIdSections));
 }
 
 } // namespace
