@@ -10,6 +10,7 @@
 #include "ui/app/WindowRegistry.h"
 #include "ui/archive/FileListView.h"
 #include "ui/archive/ModKitCommands.h"
+#include "ui/archive/MpqBrowser.h"
 #include "ui/common/Icons.h"
 #include "ui/common/IntDlg.h"
 #include "ui/common/Text.h"
@@ -128,6 +129,7 @@ void TMainForm::registerOwnCommands()
     own({.id = "open", .text = "&Open archive...", .icon = IconId::Open, .tip = "Open an existing archive",
             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_O), .toolbarSlot = 0},
         &TMainForm::openClicked);
+    registerMpqCommands(mCommands, *this, [this](const QString& path) { openArchive(path); });
     own({.id = "load-knowledge-base", .text = "(Re)load &knowledge base...", .shortcut = QKeySequence(Qt::CTRL | Qt::Key_K)},
         &TMainForm::loadKnowledgeBaseClicked);
     registerModKitCommands(mCommands, *this, [this](const QString& path) { openArchive(path); });
@@ -194,6 +196,7 @@ void TMainForm::createMenus()
 {
     MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
     MenuFile->addAction(action("open"));
+    MenuFile->addAction(action(kOpenMpqCommand));
     MenuRecent = MenuFile->addMenu(QStringLiteral("&Recent archives"));
     MenuFile->addSeparator();
     MenuFile->addAction(action("load-knowledge-base"));
@@ -282,10 +285,10 @@ void TMainForm::updateTitle()
 {
     QString title;
     if (mTitleShowsKnowledgeBase)
-        title = QStringLiteral("Quarvane [") + qs(archive().path()) + QStringLiteral("] [KnwB: ") + qs(settings().knwFile)
+        title = QStringLiteral("Quarvane [") + qs(mSession.displayName()) + QStringLiteral("] [KnwB: ") + qs(settings().knwFile)
             + QLatin1Char(']');
     else if (archive().isOpen())
-        title = QStringLiteral("Quarvane [") + qs(archive().path()) + QLatin1Char(']');
+        title = QStringLiteral("Quarvane [") + qs(mSession.displayName()) + QLatin1Char(']');
     else
         title = qs(kUntitled);
     if (debugMode())
@@ -513,7 +516,7 @@ void TMainForm::openArchive(const QString& path)
         return;
     }
     updateTitle();
-    addRecentArchive(settings().recentArchives, archive().path());
+    addRecentArchive(settings().recentArchives, mSession.displayName());
     rebuildRecentMenu();
     updateSectionLabel();
     if (settings().autoloadKnwB) {

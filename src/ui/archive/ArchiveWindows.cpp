@@ -121,9 +121,21 @@ public:
         ws.confirm(QStringLiteral("Entry #%1 saved as %2").arg(entry.number).arg(*chosen));
     }
 
-    void importEntry(const TWarEntry& entry)
+    // The import dialog on the open archive; an archive inside an MPQ
+    // archive is saved as a new plain archive, proposed in the home folder
+    // under the inner file's name.
+    void prepareImport(const TWarEntry& entry)
     {
         import->prepare(qs(ws.archive().path()), entry.number, archiveCount());
+        if (ws.session().readOnly()) {
+            const QString name = QFileInfo(qs(ws.archive().path())).fileName() + QStringLiteral(".war");
+            import->setReadOnly(ws.session().readOnlyRefusal(), QDir(QDir::homePath()).filePath(name));
+        }
+    }
+
+    void importEntry(const TWarEntry& entry)
+    {
+        prepareImport(entry);
         import->setEntryKind(entry.kind);
         ws.services().exec(*import);
         afterImport();
@@ -135,7 +147,7 @@ public:
                 TImportForm::deleteWarning(entry.number, archiveCount()))
             != Answer::Yes)
             return;
-        import->prepare(qs(ws.archive().path()), entry.number, archiveCount());
+        prepareImport(entry);
         import->runDelete();
         afterImport();
     }
@@ -161,30 +173,17 @@ public:
     void playWav(const TWarEntry& entry)
     {
         const QString temp = ws.extractToTemp(entry, entry.isCompressed());
-        if (temp.isEmpty())
-            return;
-        if (!ws.services().playWave(temp))
-            ws.services().message(ws.window(), MessageKind::Error, QString::fromLatin1(kSoundNotPlayed),
-                QString::fromLatin1(kSoundNotPlayedDetail));
+        if (!temp.isEmpty())
+            playWaveFile(ws, temp);
     }
 
     void playAnim(const TWarEntry& entry)
     {
-        const Settings& settings = ws.settings();
-        if (settings.smkPlay.empty())
+        if (ws.settings().smkPlay.empty())
             return;
         const QString temp = ws.extractToTemp(entry, entry.isCompressed());
-        if (temp.isEmpty())
-            return;
-        // The player gets the file and its options as separate arguments; no
-        // shell ever reads them.
-        const QString program = qs(settings.smkPlay);
-        QStringList arguments{temp};
-        arguments << QProcess::splitCommand(qs(settings.smkPlayOpts));
-        if (!ws.services().startDetached(program, arguments))
-            ws.services().message(ws.window(), MessageKind::Error, startFailureText(program),
-                QStringLiteral("The Smacker player \"%1\" did not start. Set the player in Options > Utility paths.")
-                    .arg(program));
+        if (!temp.isEmpty())
+            playSmackerFile(ws, temp);
     }
 
     // The archive's statistics written to a text file; the entry being
@@ -237,6 +236,29 @@ private:
 };
 
 } // namespace
+
+void playWaveFile(Workspace& ws, const QString& path)
+{
+    if (!ws.services().playWave(path))
+        ws.services().message(ws.window(), MessageKind::Error, QString::fromLatin1(kSoundNotPlayed),
+            QString::fromLatin1(kSoundNotPlayedDetail));
+}
+
+void playSmackerFile(Workspace& ws, const QString& path)
+{
+    const Settings& settings = ws.settings();
+    if (settings.smkPlay.empty())
+        return;
+    // The player gets the file and its options as separate arguments; no
+    // shell ever reads them.
+    const QString program = qs(settings.smkPlay);
+    QStringList arguments{path};
+    arguments << QProcess::splitCommand(qs(settings.smkPlayOpts));
+    if (!ws.services().startDetached(program, arguments))
+        ws.services().message(ws.window(), MessageKind::Error, startFailureText(program),
+            QStringLiteral("The Smacker player \"%1\" did not start. Set the player in Options > Utility paths.")
+                .arg(program));
+}
 
 void registerArchiveWindows(CommandTable& table, Workspace& workspace)
 {

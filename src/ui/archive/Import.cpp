@@ -79,6 +79,8 @@ TImportForm::TImportForm(UiServices& services, const Environment& env, StatusSin
 void TImportForm::prepare(const QString& archivePath, int entryNumber, int entryCount)
 {
     mArchivePath = archivePath;
+    mReadOnlyRefusal.clear();
+    mSavePreset.clear();
     mEntry = entryNumber;
     mCount = entryCount;
     mReplaced = false;
@@ -188,6 +190,10 @@ void TImportForm::fastImportClicked()
 {
     if (!RbReplace->isChecked())
         return;
+    if (!mReadOnlyRefusal.isEmpty()) {
+        mServices.message(this, MessageKind::Error, mReadOnlyRefusal);
+        return;
+    }
     const QString warning = kindWarning(EdFilename->text(), mKind, mEntry);
     if (!warning.isEmpty() && mServices.question(this, warning, Buttons::YesNo) != Answer::Yes)
         return;
@@ -215,7 +221,7 @@ bool TImportForm::rebuild(RebuildMode mode)
 {
     const RebuildOutcome outcome = rebuildAndSave(mServices, this, mEnv, mStatus, mArchivePath, mode, mEntry,
         EdFilename->text(), CbCompress->isChecked(),
-        mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle);
+        mode == RebuildMode::Delete ? kDeletionSavedTitle : kImportSavedTitle, mSavePreset);
     mReplaced = outcome.replaced;
     mConfirmation = outcome.confirmation;
     mSavedAs = outcome.savedAs;

@@ -39,6 +39,14 @@ public:
     // The kind of the entry a replacement goes into; a file that looks like
     // another kind is questioned before it replaces the entry.
     void setEntryKind(EntryType kind) { mKind = kind; }
+    // The archive lies inside an MPQ archive (refusal: what Fast Import
+    // says, empty for a plain archive): nothing is written into it, and the
+    // rebuilt archive is proposed as savePreset.
+    void setReadOnly(const QString& refusal, const QString& savePreset)
+    {
+        mReadOnlyRefusal = refusal;
+        mSavePreset = savePreset;
+    }
     // The question when the file at path looks like another kind than
     // kind; empty when it does not (or either kind is unknown).
     static QString kindWarning(const QString& path, EntryType kind, int entryNumber);
@@ -88,6 +96,8 @@ private:
     Environment mEnv;
     StatusSink& mStatus;
     QString mArchivePath;
+    QString mReadOnlyRefusal;
+    QString mSavePreset;
     int mEntry = 0;
     int mCount = 0;
     bool mReplaced = false;

@@ -79,7 +79,7 @@ public:
             return;
         const QString archivePath = qs(ws.archive().path());
         const auto folder = ws.services().folderName(
-            ws.window(), QString::fromLatin1(kUnpackFolderTitle), startFolder(QFileInfo(archivePath).absolutePath()));
+            ws.window(), QString::fromLatin1(kUnpackFolderTitle), startFolder(ws.session().readOnly() ? QDir::homePath() : QFileInfo(archivePath).absolutePath()));
         if (!folder)
             return;
         remember(*folder);

@@ -17,12 +17,12 @@ QString errorText(const std::exception& e)
 }
 
 void saveLoop(UiServices& services, QWidget* parent, const std::string& working, const QString& archivePath,
-    const char* title, RebuildOutcome& outcome)
+    const char* title, const QString& preset, RebuildOutcome& outcome)
 {
     FileRequest request;
     request.title = QString::fromLatin1(title);
     request.filter = QString::fromLatin1(war::kFileFilter);
-    request.preset = archivePath;
+    request.preset = preset.isEmpty() ? archivePath : preset;
     request.confirmOverwrite = true;
     for (;;) {
         const auto chosen = services.saveFileName(parent, request);
@@ -44,7 +44,7 @@ void saveLoop(UiServices& services, QWidget* parent, const std::string& working,
 
 RebuildOutcome rebuildAndSave(UiServices& services, QWidget* parent, const Environment& env, StatusSink& status,
     const QString& archivePath, RebuildMode mode, int entry, const QString& sourceFile, bool compress,
-    const char* title)
+    const char* title, const QString& savePreset)
 {
     RebuildOutcome outcome;
     const std::string working = env.workFile(workfile::kRebuild).toStdString();
@@ -69,7 +69,7 @@ RebuildOutcome rebuildAndSave(UiServices& services, QWidget* parent, const Envir
             QStringLiteral("These entries point outside the archive's data and were written empty: %1")
                 .arg(numbers.join(QStringLiteral(", "))));
     }
-    saveLoop(services, parent, working, archivePath, title, outcome);
+    saveLoop(services, parent, working, archivePath, title, savePreset, outcome);
     return outcome;
 }
 

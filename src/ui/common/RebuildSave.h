@@ -27,9 +27,10 @@ struct RebuildOutcome {
 };
 
 // Rebuilds archivePath with sourceFile (stored or compressed; ignored when
-// deleting) into the working archive and runs the save loop under title.
+// deleting) into the working archive and runs the save loop under title,
+// proposing savePreset (empty: archivePath itself).
 RebuildOutcome rebuildAndSave(UiServices& services, QWidget* parent, const Environment& env, StatusSink& status,
     const QString& archivePath, RebuildMode mode, int entry, const QString& sourceFile, bool compress,
-    const char* title);
+    const char* title, const QString& savePreset = {});
 
 } // namespace quarvane::ui

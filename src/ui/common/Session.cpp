@@ -1,6 +1,7 @@
 #include "ui/common/Session.h"
 
 #include "archive/ExtractFormats.h"
+#include "base/Error.h"
 #include "base/File.h"
 #include "ui/common/Text.h"
 
@@ -41,11 +42,30 @@ QString openArchiveRefusal(const QString& path)
 
 void Session::open(const std::string& path, StatusSink& status)
 {
+    std::optional<ContainedArchive> contained;
+    std::string file = path;
+    if (const auto inside = mpq::splitContainerPath(path)) {
+        contained.emplace(ContainedArchive::extract(*inside, mEnv.workDir.toStdString()));
+        file = contained->path();
+    }
+    // The working copy of the open archive reopens as the same read-only archive.
+    const bool again = mContained && !contained && path == mContained->path();
     WarArchive fresh;
-    const std::string remembered = rememberedArchiveSection(settings(), absolutePath(path));
+    const std::string remembered
+        = contained || again ? std::string() : rememberedArchiveSection(settings(), absolutePath(path));
     fresh.setKnowledgeSection(remembered.empty() ? mArchive.knowledgeSection() : remembered);
-    fresh.open(path, status);
+    try {
+        fresh.open(file, status);
+    } catch (const Error& e) {
+        if (contained)
+            throw Error(contained->shown(e.what()));
+        throw;
+    }
     mArchive = std::move(fresh);
+    if (!again)
+        mContained.reset();
+    if (contained)
+        mContained.emplace(std::move(*contained));
     mRememberedSection = remembered;
     mNamingSection.clear();
     mDecompressAnswers.clear();
@@ -71,7 +91,17 @@ void Session::savedAs(const QString& path)
 
 bool Session::isOpenArchive(const QString& path) const
 {
-    return mArchive.isOpen() && !path.isEmpty() && sameFile(path.toStdString(), mArchive.path());
+    if (!mArchive.isOpen() || path.isEmpty())
+        return false;
+    return sameFile(path.toStdString(), mArchive.path())
+        || (mContained && sameFile(path.toStdString(), mContained->container()));
+}
+
+QString Session::readOnlyRefusal() const
+{
+    return QStringLiteral("\"%1\" lies inside an MPQ archive, which is only read. Import saves the changed "
+                          "archive as a new file.")
+        .arg(qs(displayName()));
 }
 
 bool Session::mayReplace(QWidget* parent, const QString& path)

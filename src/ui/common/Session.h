@@ -13,6 +13,7 @@
 #include "archive/Settings.h"
 #include "archive/WarArchive.h"
 #include "base/Status.h"
+#include "mpq/ContainedArchive.h"
 #include "ui/common/SettingsStore.h"
 #include "ui/common/Environment.h"
 #include "ui/common/Services.h"
@@ -50,8 +51,17 @@ public:
     // Opens the archive at path in place of the open one. When it cannot
     // be read (Error thrown, or Cancelled) the open archive stays as it was.
     // An archive that was saved under a name of its own gets the section
-    // remembered for it (its entries keep their names).
+    // remembered for it (its entries keep their names). A path of the form
+    // CONTAINER::INNER opens the WAR archive INNER inside the MPQ archive
+    // CONTAINER from a working copy, read only.
     void open(const std::string& path, StatusSink& status);
+    // The open archive as the user named it: its path, or CONTAINER::INNER.
+    std::string displayName() const { return mContained ? mContained->displayName() : mArchive.path(); }
+    // The open archive lies inside an MPQ archive: nothing writes into it in
+    // place, and a changed archive is saved as a new file.
+    bool readOnly() const { return mContained.has_value(); }
+    // What a window says when it would write into a read-only archive.
+    QString readOnlyRefusal() const;
     // The section remembered for the open archive (saved under a name of its
     // own); empty when none is.
     const std::string& rememberedSection() const { return mRememberedSection; }
@@ -66,7 +76,7 @@ public:
     void setDebugMode(bool on) { mDebugMode = on; }
 
     // Whether path is the open archive's file (under any name: a link or a
-    // second path to it counts).
+    // second path to it counts), or the MPQ archive the open one lies in.
     bool isOpenArchive(const QString& path) const;
     // Asked before a window writes a whole new file at path: false, after
     // saying so over parent, when path is the open archive (writing over
@@ -102,6 +112,7 @@ private:
     Environment mEnv;
     SettingsStore mStore;
     WarArchive mArchive;
+    std::optional<ContainedArchive> mContained;   // the MPQ the open archive lies in
     bool mDebugMode = false;
     std::string mNamingSection;
     std::string mRememberedSection;
