@@ -10,7 +10,11 @@
 #include "support/DemoFixture.h"
 #include "support/MpqFixture.h"
 #include "ui/app/Main.h"
+#include "ui/archive/Import.h"
 #include "ui/archive/MpqBrowser.h"
+
+#include <QRadioButton>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QPushButton>
@@ -47,6 +51,7 @@ class MpqWindowTest : public QObject {
 private slots:
     void filesAreListedAndTheArchiveInsideOpensReadOnly();
     void aDamagedMpqIsRefused();
+    void importsSaveANewArchiveAndFastImportIsRefused();
 };
 
 void MpqWindowTest::filesAreListedAndTheArchiveInsideOpensReadOnly()
@@ -128,6 +133,49 @@ void MpqWindowTest::aDamagedMpqIsRefused()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QStringLiteral("broken.mpq")), qPrintable(messages[0]));
     QVERIFY(!rig.form->archive().isOpen());
+}
+
+// Nothing is written into an archive inside an MPQ archive: Fast Import is
+// refused, and Import saves the rebuilt archive as a new plain file,
+// proposed in the home folder under the inner file's name.
+void MpqWindowTest::importsSaveANewArchiveAndFastImportIsRefused()
+{
+    MainWindowRig rig;
+    rig.start();
+    TMainForm& form = *rig.form;
+    ScriptedServices& s = rig.services;
+    const QString installer = writeInstaller(rig, false);
+    const std::vector<std::uint8_t> before = qt::readFile(installer.toStdString());
+    const QString source = qstr(rig.scratch.dir.file("new.bin"));
+    qt::writeFile(source.toStdString(), std::vector<std::uint8_t>{1, 2, 3});
+    // Without a listfile the tome goes by its number.
+    form.openArchive(installer + QStringLiteral("::File00000001.war"));
+    QVERIFY2(form.session().readOnly(), qPrintable(s.messages().join(QLatin1Char('\n'))));
+    form.selectEntry(481);
+    const auto fill = [&source](bool fast) {
+        return [&source, fast](QDialog& d) {
+            auto& import = static_cast<TImportForm&>(d);
+            import.EdFilename->setText(source);
+            import.RbReplace->setChecked(true);
+            (fast ? import.BtFastImport : import.BtImport)->click();
+            return import.result();
+        };
+    };
+    s.dialogs.push_back(fill(true));
+    form.action("import")->trigger();
+    QCOMPARE(s.messages(), QStringList{form.session().readOnlyRefusal()});
+
+    s.calls.clear();
+    const QString saved = qstr(rig.scratch.dir.file("mine.war"));
+    s.dialogs.push_back(fill(false));
+    s.fileNames.push_back(saved);
+    form.action("import")->trigger();
+    QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
+    QCOMPARE(s.callsOf(Call::SaveFile).at(0).file.preset, QDir(QDir::homePath()).filePath(QStringLiteral("File00000001.war")));
+    WarArchive written;
+    written.open(saved.toStdString());
+    QCOMPARE(written.entries().at(481).unpackedSize, 3);
+    QVERIFY(qt::readFile(installer.toStdString()) == before);
 }
 
 QUARVANE_WINDOW_TEST(MpqWindowTest)

@@ -128,7 +128,9 @@ public:
     {
         import->prepare(qs(ws.archive().path()), entry.number, archiveCount());
         if (ws.session().readOnly()) {
-            const QString name = QFileInfo(qs(ws.archive().path())).fileName() + QStringLiteral(".war");
+            QString name = QFileInfo(qs(ws.archive().path())).fileName();
+            if (!name.endsWith(QStringLiteral(".war"), Qt::CaseInsensitive))
+                name += QStringLiteral(".war");
             import->setReadOnly(ws.session().readOnlyRefusal(), QDir(QDir::homePath()).filePath(name));
         }
     }
