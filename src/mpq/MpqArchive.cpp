@@ -444,10 +444,13 @@ MpqArchive::Stored MpqArchive::locate(std::string_view name) const
 // StormLib trusts what a file's entry and its table of sector offsets say:
 // a length that comes out negative (offsets that go backwards, a patch
 // file's header longer than the file) reaches its decompressor, which
-// stops the program on an assertion. What can be checked is checked first:
-// the file lies inside the archive, it is no patch file, and, where the
-// table can be read (a file compressed in sectors and not encrypted), its
-// offsets do not go backwards or past the file's stored bytes.
+// stops the program on an assertion, and a stored size larger than the
+// buffer it allocates is read into it all the same. What can be checked is
+// checked first: the file lies inside the archive, it is no patch file, a
+// file stored as it is holds its size, and, where the table can be read (a
+// compressed file that is not encrypted), its offsets do not go backwards
+// or past the file's stored bytes and its pieces name no compression of
+// later archives.
 void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
 {
     const auto damaged = [&](const std::string& why) {
@@ -461,6 +464,11 @@ void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
     if ((stored.flags & MPQ_FILE_PATCH_FILE) != 0)
         throw damaged("is marked as an incremental patch file");
     const bool compressed = (stored.flags & MPQ_FILE_COMPRESS_MASK) != 0;
+    // A file stored as it is holds exactly its size; StormLib reads what the
+    // entry says is stored into a buffer of the file's size.
+    if (!compressed && stored.storedSize != stored.size)
+        throw damaged(format("holds %u bytes for its %llu", static_cast<unsigned>(stored.storedSize),
+            static_cast<unsigned long long>(stored.size)));
     if (!compressed || (stored.flags & MPQ_FILE_ENCRYPTED) != 0 || stored.size == 0)
         return;
     // A compressed piece starts with the byte that names its compressions.
