@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvane {
@@ -143,6 +145,10 @@ private:
     // first count bytes.
     void checkStored(const Stored& file, std::uint64_t count) const;
     mpq::ContentKind detectStored(const Stored& file) const;
+    std::optional<std::pair<Stored, std::string>> entryOf(void* file, std::uint32_t index) const;
+    // Gives the files the names of the archive's listfile, once it passed
+    // the checks.
+    void loadListfile();
     void listFiles();
 
     std::string mPath;
