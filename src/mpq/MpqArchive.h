@@ -89,8 +89,8 @@ struct MpqExtractReport {
 };
 
 // An MPQ archive open for reading. The file is checked when it opens (its
-// header and tables must lie inside the file) and stays open until the
-// object goes.
+// header and tables must lie inside the file), and each file inside before
+// StormLib reads it (see checkStored); it stays open until the object goes.
 class MpqArchive {
 public:
     // Opens the archive at path and lists its files (the archive's own
@@ -109,7 +109,8 @@ public:
 
     // The listed file of that name (compared without regard to case, "/"
     // as "\"), or a file the archive holds under that name though its
-    // listfile does not name it. Throws Error noSuchFileMessage.
+    // listfile does not name it (its listing, under the numbered name).
+    // Throws Error noSuchFileMessage.
     MpqFileInfo find(std::string_view name) const;
 
     // The file's whole content, at most maxBytes. Throws Error
