@@ -291,6 +291,46 @@ void checkLayout(File& file, const std::string& path)
     }
 }
 
+// The archive's cipher, as the format defines it (StormLib keeps its own to
+// itself): the checks read a file's encrypted sector table with it.
+constexpr std::uint32_t kCipherSeed = 0x00100001;
+constexpr std::size_t kCipherTableSize = 0x500;
+constexpr std::size_t kDecryptionRow = 0x400;
+constexpr std::uint32_t kSeed2Start = 0xEEEEEEEE;
+
+const std::array<std::uint32_t, kCipherTableSize>& cipherTable()
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, kCipherTableSize> t{};
+        std::uint32_t seed = kCipherSeed;
+        const auto next = [&] {
+            seed = (seed * 125 + 3) % 0x2AAAAB;
+            return seed & 0xFFFF;
+        };
+        for (std::size_t i = 0; i < 0x100; ++i)
+            for (std::size_t k = i; k < kCipherTableSize; k += 0x100) {
+                const std::uint32_t high = next() << 16;
+                t[k] = high | next();
+            }
+        return t;
+    }();
+    return table;
+}
+
+// Decrypts the whole 32-bit words of bytes with key, in place.
+void decrypt(std::span<std::uint8_t> bytes, std::uint32_t key)
+{
+    std::uint32_t seed2 = kSeed2Start;
+    for (std::size_t i = 0; i + sizeof(std::uint32_t) <= bytes.size(); i += sizeof(std::uint32_t)) {
+        seed2 += cipherTable()[kDecryptionRow + (key & 0xFF)];
+        const std::uint32_t value = loadU32le(bytes.data() + i) ^ (key + seed2);
+        key = ((~key << 0x15) + 0x11111111) | (key >> 0x0B);
+        seed2 = value + seed2 + (seed2 << 5) + 3;
+        for (std::size_t b = 0; b < sizeof(std::uint32_t); ++b)
+            bytes[i + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    }
+}
+
 struct ArchiveCloser {
     void operator()(void* handle) const { SFileCloseArchive(handle); }
 };
@@ -328,6 +368,7 @@ struct MpqArchive::Stored {
     std::uint64_t offset = 0;      // of the stored bytes, from the MPQ header
     std::uint32_t storedSize = 0;
     std::uint32_t flags = 0;
+    std::uint32_t key = 0;         // of an encrypted file; 0 while unknown
 };
 
 MpqArchive::MpqArchive(std::string path, std::unique_ptr<Handle> handle)
@@ -355,7 +396,9 @@ MpqArchive MpqArchive::open(const std::string& path)
     // The archive's attributes (checksums and times) are not needed, and
     // every part StormLib does not parse is one a damaged file cannot upset.
     HANDLE raw = nullptr;
-    if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY | MPQ_OPEN_NO_ATTRIBUTES, &raw)) {
+    // Nor is the listfile read while the archive opens: it is read once it
+    // has been checked like every other file.
+    if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY | MPQ_OPEN_NO_ATTRIBUTES | MPQ_OPEN_NO_LISTFILE, &raw)) {
         const DWORD code = GetLastError();
         if (code == ERROR_BAD_FORMAT || code == ERROR_AVI_FILE)
             throw Error(mpq::notAnMpqMessage(path));
@@ -366,8 +409,60 @@ MpqArchive MpqArchive::open(const std::string& path)
         || !archiveInfo(raw, SFileMpqSectorSize, handle->sectorSize) || handle->sectorSize == 0)
         throw Error(mpq::damagedMessage(path, stormErrorText(GetLastError())));
     MpqArchive archive(path, std::move(handle));
+    archive.loadListfile();
     archive.listFiles();
     return archive;
+}
+
+// The entry of the open file at index, with its name (empty when the
+// archive has none for it); nullopt for a slot without a file.
+std::optional<std::pair<MpqArchive::Stored, std::string>> MpqArchive::entryOf(void* file, std::uint32_t index) const
+{
+    // StormLib copies the entry with its name behind it, where the entry's
+    // name pointer points.
+    std::vector<std::uint64_t> buffer((sizeof(TFileEntry) + MAX_PATH) / sizeof(std::uint64_t) + 1);
+    const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    TFileEntry entry{};
+    if (!SFileGetFileInfo(file, SFileInfoFileEntry, buffer.data(), bytes, nullptr))
+        return std::nullopt;
+    std::memcpy(&entry, buffer.data(), sizeof entry);
+    if ((entry.dwFlags & MPQ_FILE_EXISTS) == 0)
+        return std::nullopt;
+    const char* first = reinterpret_cast<const char*>(buffer.data());
+    const char* end = first + bytes;
+    const char* text = entry.szFileName;
+    std::string name = text && text >= first + sizeof entry && text < end
+        ? std::string(text, ::strnlen(text, static_cast<std::size_t>(end - text)))
+        : std::string();
+    DWORD key = 0;
+    if ((entry.dwFlags & MPQ_FILE_ENCRYPTED) == 0 || !archiveInfo(file, SFileInfoEncryptionKey, key))
+        key = 0;
+    return std::pair{Stored{index, entry.dwFileSize, entry.ByteOffset, entry.dwCmpSize, entry.dwFlags, key},
+        std::move(name)};
+}
+
+void MpqArchive::loadListfile()
+{
+    HANDLE archive = mHandle->archive.get();
+    HANDLE raw = nullptr;
+    if (!SFileOpenFileEx(archive, LISTFILE_NAME, SFILE_OPEN_FROM_MPQ, &raw))
+        return;
+    std::optional<std::pair<Stored, std::string>> entry;
+    {
+        const FileHandle file(raw);
+        DWORD index = 0;
+        if (archiveInfo(raw, SFileInfoFileIndex, index))
+            entry = entryOf(raw, index);
+    }
+    if (!entry)
+        return;
+    // A damaged listfile leaves the files without their names.
+    try {
+        checkStored(entry->first, entry->first.size);
+    } catch (const Error&) {
+        return;
+    }
+    SFileAddListFile(archive, nullptr);
 }
 
 // The files are taken from StormLib's file table one index at a time, not
@@ -385,22 +480,10 @@ void MpqArchive::listFiles()
         if (!SFileOpenFileEx(archive, indexName(i).c_str(), SFILE_OPEN_FROM_MPQ, &raw))
             continue;   // a free slot of the table
         const FileHandle file(raw);
-        // StormLib copies the entry with its name behind it, where the
-        // entry's name pointer points.
-        std::vector<std::uint64_t> buffer((sizeof(TFileEntry) + MAX_PATH) / sizeof(std::uint64_t) + 1);
-        const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
-        TFileEntry entry{};
-        if (!SFileGetFileInfo(raw, SFileInfoFileEntry, buffer.data(), bytes, nullptr))
+        const auto entry = entryOf(raw, i);
+        if (!entry)
             continue;
-        std::memcpy(&entry, buffer.data(), sizeof entry);
-        if ((entry.dwFlags & MPQ_FILE_EXISTS) == 0)
-            continue;
-        const char* first = reinterpret_cast<const char*>(buffer.data());
-        const char* end = first + bytes;
-        const char* text = entry.szFileName;
-        const std::string name = text && text >= first + sizeof entry && text < end
-            ? std::string(text, ::strnlen(text, static_cast<std::size_t>(end - text)))
-            : std::string();
+        const auto& [stored, name] = *entry;
         if (isInternalName(name))
             continue;
         // A name the archive holds twice (for two languages) is listed once.
@@ -410,9 +493,8 @@ void MpqArchive::listFiles()
                 continue;
             seen.push_back(upper);
         }
-        Stored stored{i, entry.dwFileSize, entry.ByteOffset, entry.dwCmpSize, entry.dwFlags};
         MpqFileInfo info;
-        info.size = entry.dwFileSize;
+        info.size = stored.size;
         info.kind = detectStored(stored);
         info.named = !name.empty();
         info.name = info.named ? name : format("File%08u.%s", static_cast<unsigned>(i), mpq::kindExtension(info.kind));
@@ -444,10 +526,13 @@ MpqArchive::Stored MpqArchive::locate(std::string_view name) const
 // StormLib trusts what a file's entry and its table of sector offsets say:
 // a length that comes out negative (offsets that go backwards, a patch
 // file's header longer than the file) reaches its decompressor, which
-// stops the program on an assertion. What can be checked is checked first:
-// the file lies inside the archive, it is no patch file, and, where the
-// table can be read (a file compressed in sectors and not encrypted), its
-// offsets do not go backwards or past the file's stored bytes.
+// stops the program on an assertion, and a stored size larger than the
+// buffer it allocates is read into it all the same. What can be checked is
+// checked first: the file lies inside the archive, it is no patch file, a
+// file stored as it is holds its size, and, where the table can be read (a
+// compressed file that is not encrypted), its offsets do not go backwards
+// or past the file's stored bytes and its pieces name no compression of
+// later archives.
 void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
 {
     const auto damaged = [&](const std::string& why) {
@@ -461,22 +546,35 @@ void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
     if ((stored.flags & MPQ_FILE_PATCH_FILE) != 0)
         throw damaged("is marked as an incremental patch file");
     const bool compressed = (stored.flags & MPQ_FILE_COMPRESS_MASK) != 0;
-    if (!compressed || (stored.flags & MPQ_FILE_ENCRYPTED) != 0 || stored.size == 0)
+    // A file stored as it is holds exactly its size; StormLib reads what the
+    // entry says is stored into a buffer of the file's size.
+    if (!compressed && stored.storedSize != stored.size)
+        throw damaged(format("holds %u bytes for its %llu", static_cast<unsigned>(stored.storedSize),
+            static_cast<unsigned long long>(stored.size)));
+    const bool encrypted = (stored.flags & MPQ_FILE_ENCRYPTED) != 0;
+    // An encrypted file's key comes from its name; without one StormLib
+    // guesses it while reading, and nothing can be checked before.
+    if (!compressed || (encrypted && stored.key == 0) || stored.size == 0)
         return;
     // A compressed piece starts with the byte that names its compressions.
     // StormLib's decompressor for these archives stops the program on the
     // one that only later archives use (LZMA) instead of failing.
     const bool maskFirst = (stored.flags & MPQ_FILE_COMPRESS) != 0;
-    const auto checkMask = [&](std::uint64_t at) {
-        std::array<std::uint8_t, 1> mask{};
-        if (mHandle->file.readAt(start + at, mask) != mask.size())
+    // An encrypted piece's first word is encrypted with the file's key plus
+    // the piece's number.
+    const auto checkMask = [&](std::uint64_t at, std::uint64_t length, std::uint32_t piece) {
+        std::array<std::uint8_t, sizeof(std::uint32_t)> head{};
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, head.size()));
+        if (mHandle->file.readAt(start + at, std::span(head.data(), want)) != want)
             throw damaged("lies past the end of the archive");
-        if (mask[0] == MPQ_COMPRESSION_LZMA)
+        if (encrypted)
+            decrypt(std::span(head.data(), want), stored.key + piece);
+        if (head[0] == MPQ_COMPRESSION_LZMA)
             throw damaged("names a compression the game's archives never use");
     };
     if ((stored.flags & MPQ_FILE_SINGLE_UNIT) != 0) {
         if (maskFirst && stored.storedSize > 0 && stored.storedSize < stored.size)
-            checkMask(0);
+            checkMask(0, stored.storedSize, 0);
         return;
     }
     const std::uint64_t sectorCount = (stored.size + mHandle->sectorSize - 1) / mHandle->sectorSize;
@@ -486,6 +584,8 @@ void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
     std::vector<std::uint8_t> table(static_cast<std::size_t>(tableBytes));
     if (mHandle->file.readAt(start, table) != table.size())
         throw damaged("lies past the end of the archive");
+    if (encrypted)
+        decrypt(table, stored.key - 1);
     // The first offset is where the data starts: right after the table
     // (and the entry of the sectors' checksums, where there are some).
     // StormLib takes a larger one for a longer table, and reads it into a
@@ -508,7 +608,7 @@ void MpqArchive::checkStored(const Stored& stored, std::uint64_t count) const
         const std::uint32_t end = loadU32le(table.data() + (i + 1) * sizeof(std::uint32_t));
         const std::uint64_t plain = std::min<std::uint64_t>(mHandle->sectorSize, stored.size - i * mHandle->sectorSize);
         if (end > begin && end - begin < plain)
-            checkMask(begin);
+            checkMask(begin, end - begin, static_cast<std::uint32_t>(i));
     }
 }
 

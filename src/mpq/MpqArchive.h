@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvane {
@@ -87,8 +89,8 @@ struct MpqExtractReport {
 };
 
 // An MPQ archive open for reading. The file is checked when it opens (its
-// header and tables must lie inside the file) and stays open until the
-// object goes.
+// header and tables must lie inside the file), and each file inside before
+// StormLib reads it (see checkStored); it stays open until the object goes.
 class MpqArchive {
 public:
     // Opens the archive at path and lists its files (the archive's own
@@ -107,7 +109,8 @@ public:
 
     // The listed file of that name (compared without regard to case, "/"
     // as "\"), or a file the archive holds under that name though its
-    // listfile does not name it. Throws Error noSuchFileMessage.
+    // listfile does not name it (its listing, under the numbered name).
+    // Throws Error noSuchFileMessage.
     MpqFileInfo find(std::string_view name) const;
 
     // The file's whole content, at most maxBytes. Throws Error
@@ -143,6 +146,10 @@ private:
     // first count bytes.
     void checkStored(const Stored& file, std::uint64_t count) const;
     mpq::ContentKind detectStored(const Stored& file) const;
+    std::optional<std::pair<Stored, std::string>> entryOf(void* file, std::uint32_t index) const;
+    // Gives the files the names of the archive's listfile, once it passed
+    // the checks.
+    void loadListfile();
     void listFiles();
 
     std::string mPath;

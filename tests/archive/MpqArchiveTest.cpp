@@ -273,6 +273,31 @@ TEST_F(MpqArchiveTest, FilesStormLibWouldMisreadAreRefused)
     }
 }
 
+// The listfile is read only once its encrypted sector table passed the
+// checks; a damaged one leaves the files with numbered names.
+TEST_F(MpqArchiveTest, DamagedListfileLeavesTheFilesNumbered)
+{
+    const std::string path = make("War2.mpq", true);
+    ULONGLONG listfileAt = 0;
+    {
+        HANDLE mpq = nullptr;
+        HANDLE listfile = nullptr;
+        ASSERT_TRUE(SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY, &mpq));
+        ASSERT_TRUE(SFileOpenFileEx(mpq, LISTFILE_NAME, SFILE_OPEN_FROM_MPQ, &listfile));
+        ASSERT_TRUE(SFileGetFileInfo(listfile, SFileInfoByteOffset, &listfileAt, sizeof listfileAt, nullptr));
+        SFileCloseFile(listfile);
+        SFileCloseArchive(mpq);
+    }
+    Bytes bytes = test::readFile(path);
+    bytes.at(static_cast<std::size_t>(listfileAt)) ^= 0x40;
+    test::writeFile(path, bytes);
+    const MpqArchive archive = MpqArchive::open(path);
+    ASSERT_EQ(archive.files().size(), samples().size());
+    EXPECT_EQ(archive.files()[0].name, "File00000000.war");
+    EXPECT_FALSE(archive.files()[0].named);
+    EXPECT_EQ(archive.read("Support\\Tomes\\Tome.1", 1 << 20), samples()[0].content);
+}
+
 TEST_F(MpqArchiveTest, ContainedArchiveIsAWorkingCopyReadLikeTheFileOutside)
 {
     const std::string mpqPath = make("install.exe", false);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -113,6 +114,30 @@ TEST(WorkFolder, AFolderOnItsWayOrLockedIsNeverTakenForAbandoned)
     WorkFolder::create(root);
     EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(fs::is_empty(root));
+}
+
+// The root of a program without its own: the private runtime folder where
+// there is one, else a folder of the user's own in the temporary folder;
+// either way the working folder made there is the user's alone.
+TEST(WorkFolder, DefaultRootIsPrivateToTheUser)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtime = saved ? std::optional<std::string>(saved) : std::nullopt;
+    test::ScratchDir dir;
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    EXPECT_EQ(WorkFolder::defaultRoot(), (dir.path() / "quarvane" / "work").string());
+    {
+        const WorkFolder folder = WorkFolder::create(WorkFolder::defaultRoot());
+        for (const fs::path& path : {fs::path(WorkFolder::defaultRoot()), fs::path(folder.path())})
+            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all) << path;
+    }
+    ::setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
+    EXPECT_EQ(WorkFolder::defaultRoot(),
+        (fs::temp_directory_path() / ("quarvane-" + std::to_string(::geteuid()))).string());
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace
