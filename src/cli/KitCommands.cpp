@@ -58,6 +58,8 @@ int unpack(Session& s)
     if (!s.args.knowledgeBase.empty())
         options.knowledgeBase = knowledgeBasePath(s.args.knowledgeBase);
     options.section = s.args.section;
+    if (s.source && s.source->inMpq())
+        options.sourceName = s.source->name();   // pack finds it in the MPQ again
     StderrProgress progress(s.err, !s.args.quiet && s.archive.entries().size() >= kProgressEntries);
     const kit::UnpackReport report = kit::unpackArchive(s.archive.path(), s.args.output, options, progress);
     for (const std::string& note : report.notes)

@@ -9,8 +9,10 @@
 #include "base/File.h"
 #include "base/Sha256.h"
 #include "base/Text.h"
+#include "base/WorkFolder.h"
 #include "kit/Conversions.h"
 #include "maps/PudView.h"
+#include "mpq/ContainedArchive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -279,7 +281,7 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
 
     json manifest = {{"format", kManifestVersion},
         {"source",
-            {{"path", absolutePath(archive.path())}, {"size", whole.size()}, {"sha256", sha256Hex(whole)},
+            {{"path", options.sourceName.empty() ? absolutePath(archive.path()) : options.sourceName}, {"size", whole.size()}, {"sha256", sha256Hex(whole)},
                 {"header", json(std::vector<int>(header.begin(), header.end()))}, {"section", section}}},
         {"entries", entries}};
     writeText((dir / kManifestName).string(), manifest.dump(1) + "\n");
@@ -310,13 +312,30 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
     report.section = source.value("section", std::string());
 
     // The source archive, when it is still the one unpacked.
-    const std::string basePath =
-        !options.base.empty() ? options.base : source.value("path", std::string());
+    const std::string baseName = !options.base.empty() ? options.base : source.value("path", std::string());
+    // An archive unpacked from inside an MPQ archive (CONTAINER::INNER) is
+    // read from a working copy.
+    std::optional<WorkFolder> work;
+    std::optional<ContainedArchive> contained;
+    std::string basePath = baseName;
+    if (!baseName.empty() && !fileExists(baseName))
+        if (const auto inside = mpq::splitContainerPath(baseName)) {
+            try {
+                work.emplace(WorkFolder::create(WorkFolder::defaultRoot()));
+                contained.emplace(ContainedArchive::extract(*inside, work->path()));
+                basePath = contained->path();
+            } catch (const std::exception&) {
+                // not there any more: noted below
+            }
+        }
+    if (contained && sameFile(contained->container(), outPath))
+        throw Error("Refusing to write the packed archive over the MPQ archive " + inQuotes(contained->container())
+            + "; give another name.");
     std::optional<WarArchive> base;
     std::optional<File> baseFile;
     if (!basePath.empty() && fileExists(basePath)) {
         if (sameFile(basePath, outPath))
-            throw Error("Refusing to write the packed archive over its source archive " + inQuotes(basePath)
+            throw Error("Refusing to write the packed archive over its source archive " + inQuotes(baseName)
                 + "; give another name.");
         const Bytes whole = readWholeFile(basePath, std::uint64_t{1} << 32);
         if (sha256Hex(whole) == source.value("sha256", std::string())) {
@@ -325,11 +344,11 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
             baseFile.emplace(openArchiveFile(basePath, FileMode::Read));
             report.sourceUsed = true;
         } else {
-            report.notes.push_back("The source archive " + inQuotes(basePath)
+            report.notes.push_back("The source archive " + inQuotes(baseName)
                 + " is not the one unpacked: every file is converted back, and bytes may differ.");
         }
     } else {
-        report.notes.push_back("The source archive " + inQuotes(basePath.empty() ? std::string("(none named)") : basePath)
+        report.notes.push_back("The source archive " + inQuotes(baseName.empty() ? std::string("(none named)") : baseName)
             + " was not found: every file is converted back, and bytes may differ.");
     }
 
@@ -442,8 +461,6 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
         out = readWholeFile(basePath, std::uint64_t{1} << 32);
     else
         out = assemble(header, slots);
-    if (!report.sourceUsed && fileExists(outPath) && !basePath.empty() && fileExists(basePath) && sameFile(basePath, outPath))
-        throw Error("Refusing to write the packed archive over its source archive " + inQuotes(basePath) + ".");
     writeAtomically(outPath, out);
     status.setProgress(100);
     return report;

@@ -40,6 +40,10 @@ constexpr const char* kPackCaption = "Packing folder";
 struct UnpackOptions {
     std::string knowledgeBase;   // a knowledge base to type and name the entries; empty: none
     std::string section;         // its section; empty: by the archive's file name
+    // The name the manifest records for the source, for an archive read
+    // from a working copy (CONTAINER::INNER for one inside an MPQ archive);
+    // empty: the archive's own path.
+    std::string sourceName;
 };
 
 struct UnpackReport {
@@ -62,7 +66,9 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
 void writeMapPicture(const WarArchive& archive, std::span<const std::uint8_t> pud, const std::string& path);
 
 struct PackOptions {
-    std::string base;   // the source archive to take untouched entries from; empty: the manifest's path
+    // The source archive to take untouched entries from (a file, or
+    // CONTAINER::INNER); empty: the manifest's.
+    std::string base;
 };
 
 struct PackReport {

@@ -10,6 +10,7 @@
 #include "images/Png.h"
 #include "kit/ModKit.h"
 #include "support/DemoFixture.h"
+#include "support/MpqFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,26 @@ TEST_F(ModKitTest, CommandLineUnpacksAndPacksWithProgressUnlessQuiet)
     r = runCli({"pack", dir.file("nowhere"), dir.file("x.war")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("archive.json"), std::string::npos) << r.err;
+}
+
+// An archive unpacked from inside an MPQ archive packs back from it: the
+// manifest names it CONTAINER::INNER.
+TEST_F(ModKitTest, AnArchiveInsideAnMpqPacksBackFromThere)
+{
+    const std::string installer = dir.file("install.exe");
+    writeMpq(installer, {{"Support\\Tomes\\Tome.1", demoArchiveBytes()}});
+    const std::string inner = installer + "::Support/Tomes/Tome.1";
+    CliResult r = runCli({"unpack", inner, dir.file("tome"), "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes text = readFile(dir.file("tome") + "/archive.json");
+    EXPECT_EQ(json::parse(text.begin(), text.end())["source"]["path"], inner);
+    r = runCli({"pack", dir.file("tome"), dir.file("tome.war"), "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(", 0 converted back"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(dir.file("tome.war")), demoArchiveBytes());
+    r = runCli({"pack", dir.file("tome"), installer, "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("MPQ archive"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -87,6 +87,8 @@ public:
         // The entries are typed and named as the window shows them: by the
         // knowledge base and section that named them, if one did.
         kit::UnpackOptions options;
+        if (ws.session().readOnly())
+            options.sourceName = ws.session().displayName();   // pack finds it in the MPQ again
         if (!ws.session().namingSection().empty()) {
             options.knowledgeBase = ws.settings().knwFile;
             options.section = ws.session().namingSection();
