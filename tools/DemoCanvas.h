@@ -143,4 +143,25 @@ inline auto litPlayer()
     };
 }
 
+// Courses of stones in alternating greys over (x0, y0)–(x1, y1), the
+// lightest shade light.
+inline void stones(Canvas& c, int x0, int y0, int x1, int y1, int light)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int course = (y - y0) / 4, offset = course % 2 ? 4 : 0;
+            const bool joint = (y - y0) % 4 == 3 || (x + offset) % 9 == 0;
+            c.dot(x, y, joint ? ink::grey(light - 5) : ink::grey(light - (x / 9 + course) % 3));
+        }
+}
+
+// A banner h pixels tall on a pole at (x, y), in the player's colours.
+inline void banner(Canvas& c, int x, int y, int h)
+{
+    c.rect(x, y, x, y + h + 10, ink::grey(5));
+    for (int dx = 1; dx <= 8; ++dx)
+        for (int dy = 1; dy <= h - (dx % 3 == 0 ? 1 : 0); ++dy)
+            c.dot(x + dx, y + dy, dy < 3 ? ink::kPlayerLight : (dx < 5 ? ink::kPlayerMid : ink::kPlayerDark));
+}
+
 } // namespace quarvane::demo

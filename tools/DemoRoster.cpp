@@ -368,24 +368,6 @@ IndexedImage demon(bool skeleton)
 
 enum class Sign { None, Swords, Cross, Skull, Horseshoe, Club, Gear, Flask, Feather, Egg, Anchor, Log, Anvil, Ball, Drop, Star };
 
-void stones(Canvas& c, int x0, int y0, int x1, int y1, int light)
-{
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int course = (y - y0) / 4, offset = course % 2 ? 4 : 0;
-            const bool joint = (y - y0) % 4 == 3 || (x + offset) % 9 == 0;
-            c.dot(x, y, joint ? grey(light - 5) : grey(light - (x / 9 + course) % 3));
-        }
-}
-
-void flag(Canvas& c, int x, int y, int h)
-{
-    c.rect(x, y, x, y + h + 10, grey(5));
-    for (int dx = 1; dx <= 8; ++dx)
-        for (int dy = 1; dy <= h - (dx % 3 == 0 ? 1 : 0); ++dy)
-            c.dot(x + dx, y + dy, dy < 3 ? kPlayerLight : (dx < 5 ? kPlayerMid : kPlayerDark));
-}
-
 // A plaque over a door with the building's sign on it, 15 × 15 at (x, y).
 void plaque(Canvas& c, int x, int y, Sign sign, bool human)
 {
@@ -532,8 +514,8 @@ IndexedImage hall(int tiles, bool human, Sign sign, int towers = 0)
     }
     plaque(c, s / 2 - 7, std::max(ridge + 4, eaves - 17), sign, human);
     if (tiles >= 3) {
-        flag(c, m + 2, eaves - 22, 10);
-        flag(c, s - m - 12, eaves - 22, 10);
+        banner(c, m + 2, eaves - 22, 10);
+        banner(c, s - m - 12, eaves - 22, 10);
     }
     c.outline();
     return c.img;
@@ -597,7 +579,7 @@ IndexedImage mageTower(bool human)
         c.ellipse(47.5, 6, 4, 4, lit(kGrass, 14, 8));
     }
     c.rect(43, 66, 52, 80, tone(kEarth, 2));
-    flag(c, 14, 44, 10);
+    banner(c, 14, 44, 10);
     c.outline();
     return c.img;
 }

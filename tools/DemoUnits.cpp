@@ -265,26 +265,6 @@ IndexedImage critter(Critter kind, int step)
 
 // --- buildings ---------------------------------------------------------------
 
-// Courses of stones in alternating greys.
-void stones(Canvas& c, int x0, int y0, int x1, int y1, int light)
-{
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int course = (y - y0) / 4, offset = course % 2 ? 4 : 0;
-            const bool joint = (y - y0) % 4 == 3 || (x + offset) % 9 == 0;
-            c.dot(x, y, joint ? grey(light - 5) : grey(light - (x / 9 + course) % 3));
-        }
-}
-
-// A banner on a pole in the player's colours.
-void banner(Canvas& c, int x, int y, int h)
-{
-    c.rect(x, y, x, y + h + 10, grey(5));
-    for (int dx = 1; dx <= 8; ++dx)
-        for (int dy = 1; dy <= h - (dx % 3 == 0 ? 1 : 0); ++dy)
-            c.dot(x + dx, y + dy, dy < 3 ? kPlayerLight : (dx < 5 ? kPlayerMid : kPlayerDark));
-}
-
 // Poles and beams of fresh timber on a footing: a building going up.
 IndexedImage scaffold(int side)
 {
