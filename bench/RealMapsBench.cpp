@@ -5,6 +5,7 @@
 // peak memory (peak_rss_MiB, the whole process: run one benchmark alone
 // with --benchmark_filter for its own figure) under 64 MB.
 #include "DemoArchive.h"
+#include "DemoMaps.h"
 #include "DemoUnits.h"
 
 #include "archive/WarArchive.h"
@@ -39,10 +40,7 @@ std::vector<std::uint8_t> generatedMap()
 {
     constexpr int kSide = 128;
     constexpr int kUnits = 2000;
-    std::vector<int> types;
-    for (int t = 0; t <= 104; ++t)
-        if (t != 34 && t != 36 && t != 37 && t != 48 && t != 54)
-            types.push_back(t);
+    const std::vector<int> types = demo::placeableUnitTypes();
     std::vector<std::uint8_t> units;
     for (int i = 0; i < kUnits; ++i) {
         const int x = (i * 37) % kSide, y = (i * 91 + i / kSide) % kSide;
@@ -50,13 +48,7 @@ std::vector<std::uint8_t> generatedMap()
         units.insert(units.end(), {static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y), 0,
                                       static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(i % 8), 1, 0});
     }
-    const auto chunk = [](const char* id, const std::vector<std::uint8_t>& data) {
-        std::vector<std::uint8_t> out(id, id + 4);
-        for (int k = 0; k < 4; ++k)
-            out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
-        out.insert(out.end(), data.begin(), data.end());
-        return out;
-    };
+    const auto chunk = [](const char* id, const std::vector<std::uint8_t>& data) { return demo::pudChunk(id, data); };
     std::vector<std::uint8_t> tiles(kSide * kSide * 2, 0);
     for (std::size_t i = 0; i < tiles.size(); i += 2)
         tiles[i] = 0x50;   // light ground

@@ -623,6 +623,13 @@ DemoMap gardenOfBattle()
 
 } // namespace
 
+Bytes pudChunk(std::string_view id, std::span<const std::uint8_t> data)
+{
+    ByteWriter out;
+    chunk(out, id, data);
+    return out.take();
+}
+
 std::vector<DemoMap> demoMaps()
 {
     return {isle(), swamp(), wastes(), kingdoms(), strait(), gardenOfBattle()};

@@ -8,7 +8,9 @@
 #include "DemoArchive.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvane::demo {
@@ -31,6 +33,9 @@ constexpr int kWastesMapEntry = 194;
 constexpr int kKingdomsMapEntry = 220;
 constexpr int kStraitMapEntry = 221;
 constexpr int kGardenMapEntry = 222;    // every unit type, on the default unit data
+
+// One chunk of a PUD file: its four-letter id, its length and its data.
+Bytes pudChunk(std::string_view id, std::span<const std::uint8_t> data);
 
 // Every demo map. The same bytes on every call.
 std::vector<DemoMap> demoMaps();

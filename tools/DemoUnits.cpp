@@ -466,6 +466,15 @@ const std::vector<DemoUnit>& demoUnits()
     return kUnits;
 }
 
+std::vector<int> placeableUnitTypes()
+{
+    std::vector<int> types;
+    for (int t = 0; t <= 104; ++t)
+        if (t != 34 && t != 36 && t != 37 && t != 48 && t != 54)
+            types.push_back(t);
+    return types;
+}
+
 std::array<int, 2> unitFootprint(int type)
 {
     if (const DemoUnit* u = findUnit(type))

@@ -72,6 +72,10 @@ struct DemoUnit {
 };
 const std::vector<DemoUnit>& demoUnits();
 
+// The unit types a map can place: 0–104 without the slots the game leaves
+// unused.
+std::vector<int> placeableUnitTypes();
+
 // The footprint of a unit type in tiles (1 × 1 for the types the demo
 // does not draw).
 std::array<int, 2> unitFootprint(int type);

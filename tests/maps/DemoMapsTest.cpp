@@ -273,21 +273,11 @@ TEST_F(DemoContent, every_map_draws_with_its_units_in_their_players_colours)
     }
 }
 
-// The types a map can place: 0–104 without the slots the game leaves unused.
-std::vector<int> placeableTypes()
-{
-    std::vector<int> types;
-    for (int t = 0; t <= 104; ++t)
-        if (t != 34 && t != 36 && t != 37 && t != 48 && t != 54)
-            types.push_back(t);
-    return types;
-}
-
 // A map of every placeable type, each on its own spot for a different
 // player, with the unit data either its own (on each era) or the defaults.
 std::vector<std::uint8_t> everyTypeMap(int era, bool ownUnitData)
 {
-    const auto types = placeableTypes();
+    const auto types = demo::placeableUnitTypes();
     std::vector<std::uint8_t> units;
     int i = 0;
     for (const int t : types) {
@@ -297,13 +287,7 @@ std::vector<std::uint8_t> everyTypeMap(int era, bool ownUnitData)
         units.insert(units.end(), {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i % 8), 1, 0});
         ++i;
     }
-    const auto chunk = [](const char* id, const std::vector<std::uint8_t>& data) {
-        std::vector<std::uint8_t> out(id, id + 4);
-        for (int k = 0; k < 4; ++k)
-            out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
-        out.insert(out.end(), data.begin(), data.end());
-        return out;
-    };
+    const auto chunk = [](const char* id, const std::vector<std::uint8_t>& data) { return demo::pudChunk(id, data); };
     std::vector<std::uint8_t> pud;
     for (const auto& c : {chunk("DIM ", {64, 0, 64, 0}), chunk("ERA ", {static_cast<std::uint8_t>(era), 0}),
              chunk("MTXM", std::vector<std::uint8_t>(64 * 64 * 2, 0)),
@@ -323,7 +307,7 @@ TEST_F(DemoContent, every_placeable_unit_type_draws_from_a_sprite_of_its_own)
             UnitDataChoice choice;
             const PreparedPud view = preparePudView(everyTypeMap(era, own), *archive, choice);
             EXPECT_EQ(markerNotice(view.units), "");
-            for (const int t : placeableTypes()) {
+            for (const int t : demo::placeableUnitTypes()) {
                 const UnitPicture* picture = view.units.find(t);
                 ASSERT_NE(picture, nullptr) << "type " << t;
                 EXPECT_FALSE(picture->marker) << "type " << t;
