@@ -8,6 +8,8 @@
 
 #include <StormLib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,6 +23,50 @@ namespace fs = std::filesystem;
 namespace mpq {
 
 namespace {
+
+// StormLib is loaded when an MPQ archive is first read, not at every start
+// of the programs: the functions used, each under its own name.
+#define QUARVANE_STORM_FUNCTIONS(X)                                                                               \
+    X(SFileOpenArchive) X(SFileCloseArchive) X(SFileOpenFileEx) X(SFileCloseFile) X(SFileGetFileInfo)             \
+    X(SFileReadFile) X(SFileAddListFile) X(GetLastError)
+
+struct StormLibrary {
+#define QUARVANE_STORM_POINTER(name) decltype(&::name) name = nullptr;
+    QUARVANE_STORM_FUNCTIONS(QUARVANE_STORM_POINTER)
+#undef QUARVANE_STORM_POINTER
+};
+
+constexpr const char* kStormMissing =
+    "The MPQ reader (StormLib, %s) could not be loaded. Install StormLib (Debian: libstorm9) to read MPQ archives.";
+
+StormLibrary loadStorm(const char* soName)
+{
+    // The library stays loaded until the program ends.
+    void* handle = ::dlopen(soName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw Error(format(kStormMissing, soName));
+    StormLibrary lib;
+    bool complete = true;
+#define QUARVANE_STORM_LOAD(name)                                                                                 \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                       \
+    complete = complete && lib.name != nullptr;
+    QUARVANE_STORM_FUNCTIONS(QUARVANE_STORM_LOAD)
+#undef QUARVANE_STORM_LOAD
+    if (!complete) {
+        ::dlclose(handle);
+        throw Error(format(kStormMissing, soName));
+    }
+    return lib;
+}
+
+// The library, loaded on first use; after a failed load the next use tries
+// again.
+const StormLibrary& storm()
+{
+    static const StormLibrary lib = loadStorm(QUARVANE_STORMLIB_LIBRARY);
+    return lib;
+}
+
 
 struct KindText {
     ContentKind kind;
@@ -332,10 +378,10 @@ void decrypt(std::span<std::uint8_t> bytes, std::uint32_t key)
 }
 
 struct ArchiveCloser {
-    void operator()(void* handle) const { SFileCloseArchive(handle); }
+    void operator()(void* handle) const { mpq::storm().SFileCloseArchive(handle); }
 };
 struct FileCloser {
-    void operator()(void* handle) const { SFileCloseFile(handle); }
+    void operator()(void* handle) const { mpq::storm().SFileCloseFile(handle); }
 };
 using FileHandle = std::unique_ptr<void, FileCloser>;
 
@@ -349,7 +395,7 @@ std::string indexName(std::uint32_t index)
 template <typename T>
 bool archiveInfo(HANDLE handle, SFileInfoClass what, T& value)
 {
-    return SFileGetFileInfo(handle, what, &value, sizeof value, nullptr);
+    return mpq::storm().SFileGetFileInfo(handle, what, &value, sizeof value, nullptr);
 }
 
 } // namespace
@@ -398,8 +444,8 @@ MpqArchive MpqArchive::open(const std::string& path)
     HANDLE raw = nullptr;
     // Nor is the listfile read while the archive opens: it is read once it
     // has been checked like every other file.
-    if (!SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY | MPQ_OPEN_NO_ATTRIBUTES | MPQ_OPEN_NO_LISTFILE, &raw)) {
-        const DWORD code = GetLastError();
+    if (!mpq::storm().SFileOpenArchive(path.c_str(), 0, MPQ_OPEN_READ_ONLY | MPQ_OPEN_NO_ATTRIBUTES | MPQ_OPEN_NO_LISTFILE, &raw)) {
+        const DWORD code = mpq::storm().GetLastError();
         if (code == ERROR_BAD_FORMAT || code == ERROR_AVI_FILE)
             throw Error(mpq::notAnMpqMessage(path));
         throw Error(mpq::damagedMessage(path, stormErrorText(code)));
@@ -407,7 +453,7 @@ MpqArchive MpqArchive::open(const std::string& path)
     handle->archive.reset(raw);
     if (!archiveInfo(raw, SFileMpqHeaderOffset, handle->headerOffset)
         || !archiveInfo(raw, SFileMpqSectorSize, handle->sectorSize) || handle->sectorSize == 0)
-        throw Error(mpq::damagedMessage(path, stormErrorText(GetLastError())));
+        throw Error(mpq::damagedMessage(path, stormErrorText(mpq::storm().GetLastError())));
     MpqArchive archive(path, std::move(handle));
     archive.loadListfile();
     archive.listFiles();
@@ -423,7 +469,7 @@ std::optional<std::pair<MpqArchive::Stored, std::string>> MpqArchive::entryOf(vo
     std::vector<std::uint64_t> buffer((sizeof(TFileEntry) + MAX_PATH) / sizeof(std::uint64_t) + 1);
     const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
     TFileEntry entry{};
-    if (!SFileGetFileInfo(file, SFileInfoFileEntry, buffer.data(), bytes, nullptr))
+    if (!mpq::storm().SFileGetFileInfo(file, SFileInfoFileEntry, buffer.data(), bytes, nullptr))
         return std::nullopt;
     std::memcpy(&entry, buffer.data(), sizeof entry);
     if ((entry.dwFlags & MPQ_FILE_EXISTS) == 0)
@@ -445,7 +491,7 @@ void MpqArchive::loadListfile()
 {
     HANDLE archive = mHandle->archive.get();
     HANDLE raw = nullptr;
-    if (!SFileOpenFileEx(archive, LISTFILE_NAME, SFILE_OPEN_FROM_MPQ, &raw))
+    if (!mpq::storm().SFileOpenFileEx(archive, LISTFILE_NAME, SFILE_OPEN_FROM_MPQ, &raw))
         return;
     std::optional<std::pair<Stored, std::string>> entry;
     {
@@ -462,7 +508,7 @@ void MpqArchive::loadListfile()
     } catch (const Error&) {
         return;
     }
-    SFileAddListFile(archive, nullptr);
+    mpq::storm().SFileAddListFile(archive, nullptr);
 }
 
 // The files are taken from StormLib's file table one index at a time, not
@@ -473,11 +519,11 @@ void MpqArchive::listFiles()
     HANDLE archive = mHandle->archive.get();
     DWORD count = 0;
     if (!archiveInfo(archive, SFileMpqFileTableSize, count))
-        throw Error(mpq::damagedMessage(mPath, stormErrorText(GetLastError())));
+        throw Error(mpq::damagedMessage(mPath, stormErrorText(mpq::storm().GetLastError())));
     std::vector<std::string> seen;
     for (DWORD i = 0; i < count; ++i) {
         HANDLE raw = nullptr;
-        if (!SFileOpenFileEx(archive, indexName(i).c_str(), SFILE_OPEN_FROM_MPQ, &raw))
+        if (!mpq::storm().SFileOpenFileEx(archive, indexName(i).c_str(), SFILE_OPEN_FROM_MPQ, &raw))
             continue;   // a free slot of the table
         const FileHandle file(raw);
         const auto entry = entryOf(raw, i);
@@ -512,7 +558,7 @@ MpqArchive::Stored MpqArchive::locate(std::string_view name) const
     // A file the listfile does not name, or an archive without one: StormLib
     // finds it by the name's hash.
     HANDLE raw = nullptr;
-    if (wanted.empty() || !SFileOpenFileEx(mHandle->archive.get(), wanted.c_str(), SFILE_OPEN_FROM_MPQ, &raw))
+    if (wanted.empty() || !mpq::storm().SFileOpenFileEx(mHandle->archive.get(), wanted.c_str(), SFILE_OPEN_FROM_MPQ, &raw))
         throw Error(mpq::noSuchFileMessage(name, mPath));
     const FileHandle file(raw);
     DWORD index = 0;
@@ -625,18 +671,18 @@ void MpqArchive::readStored(const Stored& stored, std::uint64_t count,
         throw Error("Cannot read file " + inQuotes(mPath) + " : " + e.what());
     }
     HANDLE raw = nullptr;
-    if (!SFileOpenFileEx(mHandle->archive.get(), indexName(stored.index).c_str(), SFILE_OPEN_FROM_MPQ, &raw))
-        throw fail(GetLastError());
+    if (!mpq::storm().SFileOpenFileEx(mHandle->archive.get(), indexName(stored.index).c_str(), SFILE_OPEN_FROM_MPQ, &raw))
+        throw fail(mpq::storm().GetLastError());
     const FileHandle file(raw);
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyPiece)));
     for (std::uint64_t done = 0; done < count;) {
         const auto want = static_cast<DWORD>(std::min<std::uint64_t>(count - done, piece.size()));
         DWORD got = 0;
-        const bool ok = SFileReadFile(raw, piece.data(), want, &got, nullptr);
+        const bool ok = mpq::storm().SFileReadFile(raw, piece.data(), want, &got, nullptr);
         if (got > want)
             throw fail(ERROR_FILE_CORRUPT);
         if (!ok && got != want)
-            throw fail(GetLastError());
+            throw fail(mpq::storm().GetLastError());
         if (got == 0)
             throw fail(ERROR_HANDLE_EOF);
         sink(std::span(piece.data(), got));

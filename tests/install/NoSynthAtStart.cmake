@@ -1,4 +1,4 @@
-# Fails when PROGRAM names the synthesizer library among the shared
+# Fails when PROGRAM names the synthesizer library or the MPQ library among the shared
 # libraries it needs at start, or with NO_QT set any of Qt's libraries (the
 # command line has no windows).
 find_program(READELF readelf REQUIRED)
@@ -11,9 +11,12 @@ foreach(line ${needed})
     if(line MATCHES "fluidsynth")
         message(FATAL_ERROR "${PROGRAM} needs the synthesizer library at start: ${line}")
     endif()
+    if(line MATCHES "libstorm")
+        message(FATAL_ERROR "${PROGRAM} needs the MPQ library at start: ${line}")
+    endif()
     if(NO_QT AND line MATCHES "libQt")
         message(FATAL_ERROR "${PROGRAM} needs Qt: ${line}")
     endif()
 endforeach()
 list(LENGTH needed count)
-message(STATUS "${PROGRAM}: ${count} libraries needed at start, none of them the synthesizer")
+message(STATUS "${PROGRAM}: ${count} libraries needed at start, none of them the synthesizer or the MPQ library")
