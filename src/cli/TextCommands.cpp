@@ -21,7 +21,6 @@ namespace {
 using namespace quarvane::texts;
 
 // A UTF-8 byte order mark, which some editors put before a text file.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The entry's strings: a file's whole content, or the archive's entry decoded.
 TextTable readTable(const EntrySource& source)
@@ -142,9 +141,7 @@ int exportTexts(Session& s)
     const EntrySource source = parseEntrySource(a.entry);
     checkOutputIsNotArchive(source, a.output);
     const TextTable table = readTable(source);
-    std::string text;
-    for (std::size_t i = 0; i < table.count(); ++i)
-        text += toDisplay(table.string(i)) + '\n';
+    const std::string text = tableToText(table);
     writeOutput(a.output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     s.out << format("Wrote %zu strings to %s\n", table.count(), inQuotes(a.output).c_str());
     return 0;
@@ -157,16 +154,6 @@ void importOptions(CLI::App& app, Args& args)
     entryArgument(app, args.text);
     option(app, "FILE", args.text.file, "The text file: one string a line in display form, UTF-8").required();
     outputOption(app, args, "Write the changed entry to this file");
-}
-
-// One string a line. Every line ends with "\n" (the last may lack it); a
-// "\r" before it is dropped, as is a byte order mark: neither can be part of
-// the display form.
-std::vector<std::string> textFileLines(std::string_view text)
-{
-    if (startsWith(text, kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    return splitLines(text);
 }
 
 int importTexts(Session& s)

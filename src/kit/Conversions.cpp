@@ -314,28 +314,22 @@ json textToFile(std::span<const std::uint8_t> content, const FileFormat&, const 
     const std::string& path)
 {
     const auto table = texts::TextTable::parse(content);
-    std::string text;
-    for (std::size_t i = 0; i < table.count(); ++i)
-        text += texts::toDisplay(table.string(i)) + '\n';
-    writeFile(path, bytesOf(text));
+    writeFile(path, bytesOf(texts::tableToText(table)));
     return {{"strings", table.count()}};
 }
 
 Bytes textFromFile(const std::string& path, const FileFormat&, const json&)
 {
-    const Bytes bytes = readFile(path);
-    std::vector<Bytes> strings;
-    std::size_t start = 0;
-    int line = 1;
-    while (start < bytes.size()) {
-        auto end = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), '\n');
-        std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(start), end);
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        strings.push_back(texts::fromDisplay({text}, line));
-        start = static_cast<std::size_t>(end - bytes.begin()) + 1;
-        ++line;
+    Bytes file;
+    try {
+        file = readWholeFile(path, texts::kMaxDisplayFileSize);
+    } catch (const SystemError& e) {
+        throw Error(std::string("cannot be read: ") + e.what());
     }
+    const auto lines = texts::textFileLines(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    std::vector<Bytes> strings;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        strings.push_back(texts::fromDisplay({lines[i]}, static_cast<int>(i + 1)));
     return texts::TextTable::fromStrings(std::move(strings)).bytes();
 }
 

@@ -254,6 +254,22 @@ std::string toDisplay(std::span<const std::uint8_t> text)
     return out;
 }
 
+std::string tableToText(const TextTable& table)
+{
+    std::string text;
+    for (std::size_t i = 0; i < table.count(); ++i)
+        text += toDisplay(table.string(i)) + '\n';
+    return text;
+}
+
+std::vector<std::string> textFileLines(std::string_view text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (startsWith(text, kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    return splitLines(text);
+}
+
 Bytes fromDisplay(const std::vector<std::string>& lines, int firstLine)
 {
     Bytes out;

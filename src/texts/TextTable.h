@@ -96,6 +96,16 @@ std::string toDisplay(std::span<const std::uint8_t> text);
 // "<0>" gives the 0 byte, so that every string can be written back.
 Bytes fromDisplay(const std::vector<std::string>& lines, int firstLine = 1);
 
+// The whole table as a text file: every string in display form, each on a
+// line of its own ended by "\n" (what `text export` writes and the mod kit
+// unpacks).
+std::string tableToText(const TextTable& table);
+
+// The lines of such a file: "\n" ends a line (the last may lack it); a "\r"
+// before it, and a byte order mark at the start, are dropped: neither can be
+// part of the display form.
+std::vector<std::string> textFileLines(std::string_view text);
+
 // The lines the editor's memo shows: split after every "<LF>", which stays
 // at the end of its line. Never empty; no empty line after a final "<LF>".
 std::vector<std::string> memoLines(std::string_view display);

@@ -170,6 +170,8 @@ TEST_F(ModKitTest, EditedFilesAreConvertedBackAndAFileForAnEmptySlotIsStored)
     lines.erase(lines.begin(), firstEnd);
     const std::string changed = "Edited by a modder";
     lines.insert(lines.begin(), changed.begin(), changed.end());
+    // saved by an editor that starts the file with a byte order mark
+    lines.insert(lines.begin(), {0xEF, 0xBB, 0xBF});
     writeFile(fileOf(text), lines);
     // A sprite: one pixel of its first frame painted with colour 100.
     const json& sprite = firstOf("png");
