@@ -160,14 +160,14 @@ void applyKnowledgeBase(Session& s)
 // The palettes of the archive's entries, each read once.
 class PaletteSource {
 public:
-    explicit PaletteSource(const Session& s) : mSession(s)
+    explicit PaletteSource(const Session& s) : mPalettes(s.archive)
     {
         const std::string& given = s.args.palette;
         if (given.empty())
             return;
         if (parseInteger(given)) {
             const auto last = static_cast<std::int64_t>(s.archive.entries().size()) - 1;
-            mFixed = entryPalette(static_cast<int>(parseNumber(given, "palette entry number", 0, last)));
+            mFixed = mPalettes.palette(static_cast<int>(parseNumber(given, "palette entry number", 0, last)));
         } else {
             mFixed = paletteFromFile(given);
         }
@@ -179,24 +179,13 @@ public:
     {
         if (mFixed)
             return *mFixed;
-        const int index = choosePaletteIndex(entry, false, nullptr);
-        if (index < 0 || static_cast<std::size_t>(index) >= mSession.archive.entries().size())
-            return Palette::grayscale();
-        return entryPalette(index);
+        const auto index = mPalettes.indexFor(entry);
+        return index ? mPalettes.palette(*index) : Palette::grayscale();
     }
 
 private:
-    Palette entryPalette(int index)
-    {
-        auto it = mLoaded.find(index);
-        if (it == mLoaded.end())
-            it = mLoaded.emplace(index, loadPaletteFromEntry(mSession.archive, index)).first;
-        return it->second;
-    }
-
-    const Session& mSession;
+    kit::EntryPalettes mPalettes;
     std::optional<Palette> mFixed;
-    std::map<int, Palette> mLoaded;
 };
 
 std::string kindName(EntryType kind)

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
+#include "archive/WarArchive.h"
 #include "images/Bmp.h"
 #include "images/Font.h"
 #include "images/Picture.h"
@@ -380,6 +381,22 @@ const std::vector<KindConversion>& table()
 }
 
 } // namespace
+
+std::optional<int> EntryPalettes::indexFor(const TWarEntry& entry) const
+{
+    const int index = choosePaletteIndex(entry, false, nullptr);
+    if (index < 0 || static_cast<std::size_t>(index) >= mArchive.entries().size())
+        return std::nullopt;
+    return index;
+}
+
+const Palette& EntryPalettes::palette(int index)
+{
+    auto it = mLoaded.find(index);
+    if (it == mLoaded.end())
+        it = mLoaded.emplace(index, loadPaletteFromEntry(mArchive, index)).first;
+    return it->second;
+}
 
 const FileFormat& KindConversion::unpackFormat() const
 {

@@ -13,6 +13,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,23 @@ struct FileFormat {
 struct ToFileOptions {
     Palette palette = Palette::grayscale();   // for the kinds that use one
     DimensionQuestion askDimensions;          // pictures and cursors outside the usual sizes; null declines
+};
+
+// The palettes an archive's pictures are written with: each picture's
+// knowledge-base link, each palette entry read once.
+class EntryPalettes {
+public:
+    explicit EntryPalettes(const WarArchive& archive) : mArchive(archive) {}
+    // The palette entry that entry links to; nullopt when it links to none
+    // the archive holds (grayscale then).
+    std::optional<int> indexFor(const TWarEntry& entry) const;
+    // The palette of entry index, read once. Throws Error for an entry that
+    // holds no palette.
+    const Palette& palette(int index);
+
+private:
+    const WarArchive& mArchive;
+    std::map<int, Palette> mLoaded;
 };
 
 // How a kind converts. The layout toFile returns is what fromFile needs to

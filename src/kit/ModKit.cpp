@@ -43,14 +43,27 @@ std::string kindCode(EntryType kind)
     return code.empty() ? std::string("unknown") : std::string(code);
 }
 
-// The bytes of an entry as stored: from its offset over its stored size.
-Bytes storedBytes(File& archive, const TWarEntry& entry)
+// The bytes of an entry as stored, taken from the whole archive file: from
+// its offset over its stored size, as far as the file holds them.
+Bytes storedBytes(std::span<const std::uint8_t> archive, const TWarEntry& entry)
 {
-    if (!entry.hasData() || entry.storedSize <= 0)
+    if (!entry.hasData() || entry.storedSize <= 0 || static_cast<std::uint64_t>(entry.offset) >= archive.size())
         return {};
-    Bytes bytes(static_cast<std::size_t>(entry.storedSize));
-    bytes.resize(archive.readAt(static_cast<std::uint64_t>(entry.offset), bytes));
-    return bytes;
+    const auto at = static_cast<std::size_t>(entry.offset);
+    const auto size = std::min(static_cast<std::size_t>(entry.storedSize), archive.size() - at);
+    return Bytes(archive.begin() + static_cast<std::ptrdiff_t>(at),
+        archive.begin() + static_cast<std::ptrdiff_t>(at + size));
+}
+
+// Content as an entry stores it: its header word, then the content as it
+// is or compressed.
+Bytes storedForm(std::span<const std::uint8_t> content, bool compress)
+{
+    const NewEntry entry = makeNewEntry(content, compress);
+    ByteWriter out;
+    out.u32le(entry.header);
+    out.bytes(entry.data);
+    return out.take();
 }
 
 std::string fileHash(const std::string& path)
@@ -62,45 +75,6 @@ void writeText(const std::string& path, const std::string& text)
 {
     writeWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
-
-// The palette a picture or sprite entry is shown with: its knowledge-base
-// link, else grayscale; each palette entry read once.
-class Palettes {
-public:
-    explicit Palettes(const WarArchive& archive) : mArchive(archive) {}
-
-    // The palette entry a picture is shown with, or nullopt for grayscale.
-    std::optional<int> indexFor(const TWarEntry& entry) const
-    {
-        const int index = choosePaletteIndex(entry, false, nullptr);
-        if (index < 0 || static_cast<std::size_t>(index) >= mArchive.entries().size())
-            return std::nullopt;
-        return index;
-    }
-
-    Palette forEntry(const TWarEntry& entry)
-    {
-        const auto found = indexFor(entry);
-        if (!found)
-            return Palette::grayscale();
-        const int index = *found;
-        auto it = mLoaded.find(index);
-        if (it == mLoaded.end()) {
-            Palette palette = Palette::grayscale();
-            try {
-                palette = loadPaletteFromEntry(mArchive, index);
-            } catch (const Error&) {
-                // a broken palette entry leaves its pictures gray
-            }
-            it = mLoaded.emplace(index, palette).first;
-        }
-        return it->second;
-    }
-
-private:
-    const WarArchive& mArchive;
-    std::map<int, Palette> mLoaded;
-};
 
 // The slot number a file put into the folder names: "NNN-…" or "NNN.…".
 std::optional<int> slotOfName(const std::string& name)
@@ -142,14 +116,13 @@ json readManifest(const fs::path& folder)
 // The archive header: id, count, the word after it.
 Bytes assemble(std::array<std::uint8_t, war::kHeaderSize> header, const std::vector<std::optional<Bytes>>& slots)
 {
-    Bytes out(header.begin(), header.end());
-    out[war::kCountOffset] = static_cast<std::uint8_t>(slots.size());
-    out[war::kCountOffset + 1] = static_cast<std::uint8_t>(slots.size() >> 8);
+    ByteWriter out;
+    out.bytes(std::span(header).first(war::kCountOffset));
+    out.u16le(static_cast<std::uint16_t>(slots.size()));
+    out.bytes(std::span(header).subspan(war::kCountOffset + 2));
     std::uint64_t at = war::kOffsetTableStart + war::kOffsetSize * slots.size();
     for (const auto& slot : slots) {
-        const std::uint32_t offset = slot ? static_cast<std::uint32_t>(at) : war::kNoData;
-        for (int k = 0; k < 4; ++k)
-            out.push_back(static_cast<std::uint8_t>(offset >> (8 * k)));
+        out.u32le(slot ? static_cast<std::uint32_t>(at) : war::kNoData);
         if (slot)
             at += slot->size();
         if (at > 0xFFFFFFFFull)
@@ -157,8 +130,8 @@ Bytes assemble(std::array<std::uint8_t, war::kHeaderSize> header, const std::vec
     }
     for (const auto& slot : slots)
         if (slot)
-            out.insert(out.end(), slot->begin(), slot->end());
-    return out;
+            out.bytes(*slot);
+    return out.take();
 }
 
 void writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
@@ -196,7 +169,7 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
     std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
 
     UnpackReport report;
-    Palettes palettes(archive);
+    EntryPalettes palettes(archive);
     json entries = json::array();
     const ProgressScope progress(status, kUnpackCaption);
     const std::size_t count = archive.entries().size();
@@ -208,7 +181,7 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
             entries.push_back(item);
             continue;
         }
-        const Bytes stored = storedBytes(file, entry);
+        const Bytes stored = storedBytes(whole, entry);
         item["compressed"] = entry.isCompressed();
         item["stored"] = {{"size", stored.size()}, {"sha256", sha256Hex(stored)}};
         if (stored.empty()) {
@@ -239,9 +212,14 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
                 const std::string converted = extract::suggestedFileName(entry, format.extension);
                 ToFileOptions to;
                 if (conversion->usesPalette) {
-                    to.palette = palettes.forEntry(entry);
                     const auto index = palettes.indexFor(entry);
                     item["palette"] = index ? json(*index) : json("grayscale");
+                    try {
+                        if (index)
+                            to.palette = palettes.palette(*index);
+                    } catch (const Error&) {
+                        // a broken palette entry leaves its pictures gray
+                    }
                 }
                 try {
                     layout = conversion->toFile(*content, format, to, (dir / converted).string());
@@ -332,16 +310,16 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
         throw Error("Refusing to write the packed archive over the MPQ archive " + inQuotes(contained->container())
             + "; give another name.");
     std::optional<WarArchive> base;
-    std::optional<File> baseFile;
+    Bytes baseBytes;   // the source archive's file, when it is the one unpacked
     if (!basePath.empty() && fileExists(basePath)) {
         if (sameFile(basePath, outPath))
             throw Error("Refusing to write the packed archive over its source archive " + inQuotes(baseName)
                 + "; give another name.");
-        const Bytes whole = readWholeFile(basePath, std::uint64_t{1} << 32);
+        Bytes whole = readWholeFile(basePath, std::uint64_t{1} << 32);
         if (sha256Hex(whole) == source.value("sha256", std::string())) {
             base.emplace();
             base->open(basePath);
-            baseFile.emplace(openArchiveFile(basePath, FileMode::Read));
+            baseBytes = std::move(whole);
             report.sourceUsed = true;
         } else {
             report.notes.push_back("The source archive " + inQuotes(baseName)
@@ -393,13 +371,7 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
         if (file == e.end()) {
             if (const auto it = added.find(number); it != added.end()) {
                 const std::string path = (dir / it->second).string();
-                const Bytes content = readWholeFile(path, war::kMaxUnpackedSize);
-                const NewEntry entry = makeNewEntry(content, false);
-                Bytes stored(4);
-                for (int k = 0; k < 4; ++k)
-                    stored[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(entry.header >> (8 * k));
-                stored.insert(stored.end(), entry.data.begin(), entry.data.end());
-                slots.emplace_back(std::move(stored));
+                slots.emplace_back(storedForm(readWholeFile(path, war::kMaxUnpackedSize), false));
                 ++report.added;
                 allKept = false;
             } else if (e.contains("stored")) {
@@ -420,7 +392,7 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
         const bool unchanged = fileHash(path) == e.value("sha256", std::string());
         const bool stored = e.contains("stored");
         if (unchanged && base && stored && number < static_cast<int>(base->entries().size())) {
-            slots.emplace_back(storedBytes(*baseFile, base->entries()[static_cast<std::size_t>(number)]));
+            slots.emplace_back(storedBytes(baseBytes, base->entries()[static_cast<std::size_t>(number)]));
             ++report.kept;
             continue;
         }
@@ -440,12 +412,7 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
                         throw Error("the manifest's format \"" + formatName + "\" does not convert back");
                     content = conversion->fromFile(path, *format, e.value("layout", json::object()));
                 }
-                const NewEntry entry = makeNewEntry(content, e.value("compressed", false));
-                Bytes bytes(4);
-                for (int k = 0; k < 4; ++k)
-                    bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(entry.header >> (8 * k));
-                bytes.insert(bytes.end(), entry.data.begin(), entry.data.end());
-                slots.emplace_back(std::move(bytes));
+                slots.emplace_back(storedForm(content, e.value("compressed", false)));
             }
         } catch (const SystemError& err) {
             throw Error(inQuotes(name) + ": " + err.what());
@@ -458,7 +425,7 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
     // Nothing changed: the source archive itself, byte for byte.
     Bytes out;
     if (allKept && base && entries.size() == base->entries().size())
-        out = readWholeFile(basePath, std::uint64_t{1} << 32);
+        out = std::move(baseBytes);
     else
         out = assemble(header, slots);
     writeAtomically(outPath, out);
