@@ -21,8 +21,6 @@
 
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -95,23 +93,10 @@ void showPalette(Workspace& ws, const TWarEntry& entry)
     shown->raise();
 }
 
-// What extracting an entry offers beside saving it as it is: formats of the
-// conversion table, for the kinds and in the order the extract options have
-// always listed them (a picture as BMP first, then PNG).
-struct ExtractOffer {
-    EntryType kind;
-    std::vector<const char*> formats;   // the table's format names
-};
-
-const std::vector<ExtractOffer>& extractOffers()
-{
-    static const std::vector<ExtractOffer> offers = {
-        {EntryType::Img, {"bmp", "png"}},
-        {EntryType::Pal, {"jasc", "riff"}},
-        {EntryType::Xmi, {"mid"}},
-    };
-    return offers;
-}
+// The kinds whose extract options offer conversions beside saving the
+// entry as it is: every format the conversion table has for each, in the
+// table's order (a picture as BMP first, then PNG).
+constexpr EntryType kExtractOffers[] = {EntryType::Img, EntryType::Pal, EntryType::Xmi};
 
 // The entry's content, decoded, written by the table's conversion as a file
 // of format at path; a picture takes the palette the palette question
@@ -130,27 +115,26 @@ void extractConverted(Workspace& ws, PictureEntryPalette& palettes, const TWarEn
     options.askDimensions = dimensionQuestion(ws);
     const std::string status = "Converting entry #" + std::to_string(entry.number);
     const StatusScope converting(ws.status(), status);
-    conversion.toFile(content, format, options, path);
+    kit::writeAs(conversion, content, format, options, path);
 }
 
 void registerExtractConversions(
     CommandTable& table, Workspace& workspace, const std::shared_ptr<PictureEntryPalette>& palettes)
 {
     Workspace* ws = &workspace;
-    for (const ExtractOffer& offer : extractOffers()) {
-        const kit::KindConversion* conversion = kit::conversionFor(offer.kind);
-        for (const char* name : offer.formats) {
-            const kit::FileFormat* format = conversion ? conversion->format(name) : nullptr;
-            if (!format)
-                throw std::logic_error(std::string("the conversion table has no format ") + name + " for this kind");
+    for (const EntryType kind : kExtractOffers) {
+        const kit::KindConversion* conversion = kit::conversionFor(kind);
+        if (!conversion)
+            throw std::logic_error("the conversion table lacks a kind the extract options offer");
+        for (const kit::FileFormat& format : conversion->formats) {
             ExtractConversion extract;
-            extract.label = format->label;
-            extract.filterPart = format->filterPart;
-            extract.extension = format->extension;
-            extract.convert = [ws, palettes, conversion, format](const TWarEntry& e, const std::string& path) {
-                extractConverted(*ws, *palettes, e, *conversion, *format, path);
+            extract.label = format.label;
+            extract.filterPart = format.filterPart;
+            extract.extension = format.extension;
+            extract.convert = [ws, palettes, conversion, &format](const TWarEntry& e, const std::string& path) {
+                extractConverted(*ws, *palettes, e, *conversion, format, path);
             };
-            table.add(offer.kind, std::move(extract));
+            table.add(kind, std::move(extract));
         }
     }
 }
