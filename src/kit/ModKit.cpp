@@ -145,7 +145,40 @@ void writeAtomically(const std::string& path, std::span<const std::uint8_t> byte
 
 } // namespace
 
-UnpackReport unpackArchive(const std::string& archivePath, const std::string& folder, const UnpackOptions& options,
+namespace {
+
+// What a failed or cancelled unpack leaves: a folder it made, or one that
+// was empty, goes back to how it was; a folder that held files keeps them
+// (those of an earlier unpack stay where this one did not reach).
+class UnpackTarget {
+public:
+    explicit UnpackTarget(const fs::path& folder) : mFolder(folder)
+    {
+        std::error_code ec;
+        mExisted = fs::is_directory(folder, ec);
+        mWasEmpty = !mExisted || fs::is_empty(folder, ec);
+    }
+
+    void undo() const
+    {
+        if (!mWasEmpty)
+            return;
+        std::error_code ec;
+        if (!mExisted) {
+            fs::remove_all(mFolder, ec);
+            return;
+        }
+        for (const auto& item : fs::directory_iterator(mFolder, ec))
+            fs::remove_all(item.path(), ec);   // a link goes, not what it points at
+    }
+
+private:
+    fs::path mFolder;
+    bool mExisted = false;
+    bool mWasEmpty = true;
+};
+
+UnpackReport unpack(const std::string& archivePath, const std::string& folder, const UnpackOptions& options,
     StatusSink& status)
 {
     WarArchive archive;
@@ -265,6 +298,20 @@ UnpackReport unpackArchive(const std::string& archivePath, const std::string& fo
     writeText((dir / kManifestName).string(), manifest.dump(1) + "\n");
     status.setProgress(100);
     return report;
+}
+
+} // namespace
+
+UnpackReport unpackArchive(const std::string& archivePath, const std::string& folder, const UnpackOptions& options,
+    StatusSink& status)
+{
+    const UnpackTarget target(folder);
+    try {
+        return unpack(archivePath, folder, options, status);
+    } catch (...) {
+        target.undo();
+        throw;
+    }
 }
 
 void writeMapPicture(const WarArchive& archive, std::span<const std::uint8_t> pud, const std::string& path)

@@ -57,7 +57,9 @@ struct UnpackReport {
 // ("045-footman.png"); an entry whose conversion fails is written as its
 // decoded bytes (".bin") and noted. Progress goes to status, which may
 // cancel (Cancelled). Throws Error for an archive that cannot be read or a
-// folder that cannot be written.
+// folder that cannot be written. A failed or cancelled unpack takes back a
+// folder it made and empties one that was empty; a folder that held files
+// keeps them.
 UnpackReport unpackArchive(const std::string& archivePath, const std::string& folder, const UnpackOptions& options,
     StatusSink& status = silentStatus());
 

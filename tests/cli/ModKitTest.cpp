@@ -4,6 +4,7 @@
 
 #include "archive/WarArchive.h"
 #include "base/Error.h"
+#include "base/Status.h"
 #include "base/File.h"
 #include "images/Palette.h"
 #include "images/Picture.h"
@@ -290,6 +291,32 @@ TEST_F(ModKitTest, CommandLineUnpacksAndPacksWithProgressUnlessQuiet)
     r = runCli({"pack", dir.file("nowhere"), dir.file("x.war")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("archive.json"), std::string::npos) << r.err;
+}
+
+// A cancelled unpack takes back the folder it made, and empties a folder
+// that was empty; a folder that held files keeps them.
+TEST_F(ModKitTest, ACancelledUnpackLeavesTheFolderAsItWas)
+{
+    struct CancelLater : StatusSink {
+        int left = 20;
+        void breathe() override
+        {
+            if (--left == 0)
+                throw Cancelled();
+        }
+    };
+    const std::string fresh = dir.file("fresh"), empty = dir.file("empty"), used = dir.file("used");
+    fs::create_directory(empty);
+    fs::create_directory(used);
+    writeFile(used + "/mine.txt", Bytes{'m'});
+    for (const std::string& target : {fresh, empty, used}) {
+        SCOPED_TRACE(target);
+        CancelLater cancel;
+        EXPECT_THROW(kit::unpackArchive(source, target, {}, cancel), Cancelled);
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(fs::is_empty(empty));
+    EXPECT_EQ(readFile(used + "/mine.txt"), Bytes{'m'});
 }
 
 // An archive unpacked from inside an MPQ archive packs back from it: the

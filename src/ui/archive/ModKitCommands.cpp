@@ -10,7 +10,6 @@
 #include "ui/common/Workspace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -29,42 +28,6 @@ QString joinedNotes(const std::vector<std::string>& notes)
         lines << qs(note);
     return lines.join(QLatin1Char('\n'));
 }
-
-// What a failed or cancelled unpack leaves: a folder it made, or one that
-// was empty, goes back to how it was; a folder that held files keeps them
-// (those of an earlier unpack stay where the unpack did not reach).
-class UnpackTarget {
-public:
-    explicit UnpackTarget(const QString& folder) : mFolder(folder)
-    {
-        const QDir dir(folder);
-        mExisted = dir.exists();
-        mWasEmpty = !mExisted || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    }
-
-    void undo() const
-    {
-        if (!mWasEmpty)
-            return;
-        QDir dir(mFolder);
-        if (!mExisted) {
-            dir.removeRecursively();
-            return;
-        }
-        for (const QFileInfo& item :
-            dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-            if (item.isDir() && !item.isSymLink())
-                QDir(item.absoluteFilePath()).removeRecursively();
-            else
-                QFile::remove(item.absoluteFilePath());
-        }
-    }
-
-private:
-    QString mFolder;
-    bool mExisted = false;
-    bool mWasEmpty = true;
-};
 
 class ModKitCommands {
 public:
@@ -93,15 +56,12 @@ public:
             options.knowledgeBase = ws.settings().knwFile;
             options.section = ws.session().namingSection();
         }
-        const UnpackTarget target(*folder);
         kit::UnpackReport report;
         try {
             report = kit::unpackArchive(archivePath.toStdString(), folder->toStdString(), options, ws.status());
         } catch (const Cancelled&) {
-            target.undo();
             return;
         } catch (const std::exception& e) {
-            target.undo();
             ws.showError(e);
             return;
         }
