@@ -5,13 +5,13 @@
 #include "mpq/ContainedArchive.h"
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/common/Commands.h"
+#include "ui/common/FileDialogs.h"
 #include "ui/common/Services.h"
 #include "ui/common/Session.h"
 #include "ui/common/Text.h"
 #include "ui/common/Workspace.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +26,6 @@ namespace quarvane::ui {
 namespace {
 
 constexpr const char* kExtractTitle = "Extract file from MPQ archive";
-constexpr const char* kMpqFolderKind = "MPQ";
 
 // WAR archives first, then the rest; each group in the archive's order.
 std::vector<MpqFileInfo> listed(const MpqArchive& archive)
@@ -35,11 +34,6 @@ std::vector<MpqFileInfo> listed(const MpqArchive& archive)
     std::stable_partition(files.begin(), files.end(),
         [](const MpqFileInfo& f) { return f.kind == mpq::ContentKind::War; });
     return files;
-}
-
-QString sizeText(std::uint64_t size)
-{
-    return QString::number(size);
 }
 
 } // namespace
@@ -71,7 +65,7 @@ TMpqForm::TMpqForm(Workspace& workspace, MpqArchive archive, std::function<void(
         auto* name = new QTableWidgetItem(qs(f.name));
         if (!f.named)
             name->setToolTip(QStringLiteral("The archive has no name for this file; its number and its kind name it."));
-        auto* size = new QTableWidgetItem(sizeText(f.size));
+        auto* size = new QTableWidgetItem(QString::number(f.size));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Files->setItem(row, 0, name);
         Files->setItem(row, 1, size);
@@ -154,15 +148,11 @@ void TMpqForm::extractClicked()
     FileRequest request;
     request.title = QString::fromLatin1(kExtractTitle);
     request.filter = QStringLiteral("All files (*.*)|*.*");
-    const auto& folders = ws.settings().folders;
-    const auto it = folders.find(kMpqFolderKind);
-    const QString folder = it != folders.end() ? qs(it->second) : QDir::homePath();
-    request.preset = QDir(folder).filePath(QFileInfo(qs(mpq::safeRelativePath(f->name))).fileName());
+    request.preset = QFileInfo(qs(mpq::safeRelativePath(f->name))).fileName();
     request.confirmOverwrite = true;
-    const auto target = ws.services().saveFileName(this, request);
+    const auto target = FileDialogs(ws.services(), &ws.settings().folders).save(this, filekind::kMpq, request);
     if (!target || !ws.session().mayReplace(this, *target))
         return;
-    ws.settings().folders[kMpqFolderKind] = QFileInfo(*target).absolutePath().toStdString();
     try {
         mArchive.extract(f->name, target->toStdString());
     } catch (const std::exception& e) {
@@ -200,7 +190,7 @@ void registerMpqCommands(CommandTable& table, Workspace& workspace, std::functio
             FileRequest request;
             request.title = QString::fromLatin1(kOpenMpqTitle);
             request.filter = QString::fromLatin1(mpq::kFileFilter);
-            const auto path = ws->services().openFileName(ws->window(), request);
+            const auto path = FileDialogs(ws->services(), &ws->settings().folders).open(ws->window(), filekind::kMpq, request);
             if (!path)
                 return;
             std::optional<MpqArchive> archive;

@@ -24,6 +24,7 @@ constexpr const char* kMask = "Mask";               // transparency masks of she
 constexpr const char* kPicture = "Picture";         // the pixel editor's bitmaps
 constexpr const char* kMidi = "Midi";
 constexpr const char* kXmi = "Xmi";
+constexpr const char* kMpq = "MPQ";                 // MPQ archives and the files taken out of them
 } // namespace filekind
 
 // The remembered folders: kind → folder (settingkey::kLastFolder: any kind).
