@@ -207,7 +207,8 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
     const ProgressScope progress(status, kUnpackCaption);
     const std::size_t count = archive.entries().size();
     for (const TWarEntry& entry : archive.entries()) {
-        status.setProgress(static_cast<int>(100 * static_cast<std::size_t>(entry.number) / std::max<std::size_t>(count, 1)));
+        status.setProgress(
+            static_cast<int>(100 * static_cast<std::size_t>(entry.number) / std::max<std::size_t>(count, 1)));
         status.breathe();
         json item = {{"number", entry.number}, {"kind", kindCode(entry.kind)}};
         if (!entry.hasData()) {
@@ -262,7 +263,8 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
                     report.notes.push_back(
                         quarvane::format("Entry #%d: %s; written as its bytes", entry.number, e.what()));
                 } catch (const Cancelled&) {
-                    report.notes.push_back(quarvane::format("Entry #%d: not converted; written as its bytes", entry.number));
+                    report.notes.push_back(
+                        quarvane::format("Entry #%d: not converted; written as its bytes", entry.number));
                 }
             }
             if (formatName == kBytesFormat)
@@ -292,7 +294,8 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
 
     json manifest = {{"format", kManifestVersion},
         {"source",
-            {{"path", options.sourceName.empty() ? absolutePath(archive.path()) : options.sourceName}, {"size", whole.size()}, {"sha256", sha256Hex(whole)},
+            {{"path", options.sourceName.empty() ? absolutePath(archive.path()) : options.sourceName},
+                {"size", whole.size()}, {"sha256", sha256Hex(whole)},
                 {"header", json(std::vector<int>(header.begin(), header.end()))}, {"section", section}}},
         {"entries", entries}};
     writeText((dir / kManifestName).string(), manifest.dump(1) + "\n");
@@ -373,8 +376,8 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
                 + " is not the one unpacked: every file is converted back, and bytes may differ.");
         }
     } else {
-        report.notes.push_back("The source archive " + inQuotes(baseName.empty() ? std::string("(none named)") : baseName)
-            + " was not found: every file is converted back, and bytes may differ.");
+        report.notes.push_back("The source archive "
+            + inQuotes(baseName.empty() ? std::string("(none named)") : baseName) + " was not found: every file is converted back, and bytes may differ.");
     }
 
     std::array<std::uint8_t, war::kHeaderSize> header{};
@@ -453,7 +456,9 @@ PackReport pack(const std::string& folder, const std::string& outPath, const Pac
                 if (formatName == kBytesFormat) {
                     content = readWholeFile(path, war::kMaxUnpackedSize);
                 } else {
-                    const KindConversion* conversion = conversionFor(entryTypeFromCode(e.value("kind", std::string())).value_or(EntryType::Unknown));
+                    const EntryType kind =
+                        entryTypeFromCode(e.value("kind", std::string())).value_or(EntryType::Unknown);
+                    const KindConversion* conversion = conversionFor(kind);
                     const FileFormat* format = conversion ? conversion->format(formatName) : nullptr;
                     if (!format || !conversion->fromFile)
                         throw Error("the manifest's format \"" + formatName + "\" does not convert back");

@@ -129,7 +129,8 @@ TEST_F(ModKitTest, EveryEntryIsAFileOfItsKindAndTheUntouchedFolderPacksToTheSour
     for (const char* f : {"png", "jasc", "mid", "txt", "pud", "bin", "stored"})
         EXPECT_GT(formats[f], 0) << f;
     EXPECT_EQ(firstOf("png")["file"].get<std::string>().substr(0, 4), "033-");
-    EXPECT_TRUE(fs::exists(folder + "/192-map-quarvane-isle-32-x-32-summer-2-playe.png")) << "a map's picture beside it";
+    EXPECT_TRUE(fs::exists(folder + "/192-map-quarvane-isle-32-x-32-summer-2-playe.png"))
+        << "a map's picture beside it";
 
     const kit::PackReport report = kit::packFolder(folder, dir.file("packed.war"), {});
     EXPECT_TRUE(report.sourceUsed);
@@ -237,7 +238,8 @@ TEST_F(ModKitTest, ABadFileIsNamedAndNothingIsWritten)
             [](const std::string& p) { writePng(p, IndexedImage(7, 5, 0), Palette::grayscale()); },
             "the picture is 7 x 5; its layout needs"},
         {"midi_that_is_none", "mid", [](const std::string& p) { writeFile(p, Bytes{'n', 'o', 'p', 'e'}); }, ""},
-        {"text_the_table_cannot_hold", "txt", [](const std::string& p) { writeFile(p, Bytes{'<', '9', '9', '9', '>'}); },
+        {"text_the_table_cannot_hold", "txt",
+            [](const std::string& p) { writeFile(p, Bytes{'<', '9', '9', '9', '>'}); },
             ""},
         {"missing", "pud", [](const std::string& p) { fs::remove(p); }, "is missing"},
     };

@@ -171,7 +171,8 @@ void MpqWindowTest::importsSaveANewArchiveAndFastImportIsRefused()
     s.fileNames.push_back(saved);
     form.action("import")->trigger();
     QVERIFY2(s.allAnswered(), qPrintable(s.describeLeftovers()));
-    QCOMPARE(s.callsOf(Call::SaveFile).at(0).file.preset, QDir(QDir::homePath()).filePath(QStringLiteral("File00000001.war")));
+    QCOMPARE(s.callsOf(Call::SaveFile).at(0).file.preset,
+        QDir(QDir::homePath()).filePath(QStringLiteral("File00000001.war")));
     WarArchive written;
     written.open(saved.toStdString());
     QCOMPARE(written.entries().at(481).unpackedSize, 3);

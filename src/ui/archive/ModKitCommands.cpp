@@ -41,8 +41,10 @@ public:
         if (!ws.archive().isOpen())
             return;
         const QString archivePath = qs(ws.archive().path());
+        // An archive read from an MPQ archive lies in a working folder: start at home.
+        const QString beside = ws.session().readOnly() ? QDir::homePath() : QFileInfo(archivePath).absolutePath();
         const auto folder = ws.services().folderName(
-            ws.window(), QString::fromLatin1(kUnpackFolderTitle), startFolder(ws.session().readOnly() ? QDir::homePath() : QFileInfo(archivePath).absolutePath()));
+            ws.window(), QString::fromLatin1(kUnpackFolderTitle), startFolder(beside));
         if (!folder)
             return;
         remember(*folder);

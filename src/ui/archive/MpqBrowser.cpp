@@ -47,7 +47,8 @@ TMpqForm::TMpqForm(Workspace& workspace, MpqArchive archive, std::function<void(
     for (const MpqFileInfo& f : mFiles)
         archives += f.kind == mpq::ContentKind::War ? 1 : 0;
     const QString count = mFiles.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(mFiles.size());
-    const QString wars = archives == 1 ? QStringLiteral("1 WAR archive") : QStringLiteral("%1 WAR archives").arg(archives);
+    const QString wars
+        = archives == 1 ? QStringLiteral("1 WAR archive") : QStringLiteral("%1 WAR archives").arg(archives);
     LbSummary = new QLabel(QStringLiteral("%1, %2 among them. Open a WAR archive to see its entries (read only); "
                                           "extract any file, or play a sound or a film.")
                                .arg(count, wars));
@@ -190,7 +191,8 @@ void registerMpqCommands(CommandTable& table, Workspace& workspace, std::functio
             FileRequest request;
             request.title = QString::fromLatin1(kOpenMpqTitle);
             request.filter = QString::fromLatin1(mpq::kFileFilter);
-            const auto path = FileDialogs(ws->services(), &ws->settings().folders).open(ws->window(), filekind::kMpq, request);
+            FileDialogs dialogs(ws->services(), &ws->settings().folders);
+            const auto path = dialogs.open(ws->window(), filekind::kMpq, request);
             if (!path)
                 return;
             std::optional<MpqArchive> archive;
