@@ -164,6 +164,10 @@ void MpqWindowTest::importsSaveANewArchiveAndFastImportIsRefused()
     s.dialogs.push_back(fill(true));
     form.action("import")->trigger();
     QCOMPARE(s.messages(), QStringList{form.session().readOnlyRefusal()});
+    // Nor does an editor's direct save write into its working copy.
+    s.calls.clear();
+    QVERIFY(!form.session().mayWriteInPlace(&form, qstr(form.archive().path())));
+    QCOMPARE(s.messages(), QStringList{form.session().readOnlyRefusal()});
 
     s.calls.clear();
     const QString saved = qstr(rig.scratch.dir.file("mine.war"));

@@ -327,14 +327,8 @@ void EntryDocument::storeSettings()
 void joinSession(EntryDocument& document, Workspace& ws, QWidget* window)
 {
     document.setWriteGuard([&ws, window](const QString& path, EntryDocument::WriteKind kind) {
-        if (kind != EntryDocument::WriteKind::IntoArchive)
-            return ws.session().mayReplace(window, path);
-        // An archive inside an MPQ archive is only read.
-        if (ws.session().readOnly() && ws.session().isOpenArchive(path)) {
-            ws.services().message(window, MessageKind::Error, ws.session().readOnlyRefusal());
-            return false;
-        }
-        return true;
+        return kind == EntryDocument::WriteKind::IntoArchive ? ws.session().mayWriteInPlace(window, path)
+                                                             : ws.session().mayReplace(window, path);
     });
     document.setWrittenHook([&ws](const QString& path) { ws.session().written(path); });
     // The open archive, not the one of the last run, so the entry edited is

@@ -97,6 +97,14 @@ bool Session::isOpenArchive(const QString& path) const
         || (mContained && sameFile(path.toStdString(), mContained->container()));
 }
 
+bool Session::mayWriteInPlace(QWidget* parent, const QString& path)
+{
+    if (!readOnly() || !isOpenArchive(path))
+        return true;
+    mServices.message(parent, MessageKind::Error, readOnlyRefusal());
+    return false;
+}
+
 QString Session::readOnlyRefusal() const
 {
     return QStringLiteral("\"%1\" lies inside an MPQ archive, which is only read. Import saves the changed "

@@ -62,6 +62,10 @@ public:
     bool readOnly() const { return mContained.has_value(); }
     // What a window says when it would write into a read-only archive.
     QString readOnlyRefusal() const;
+    // Asked before a window writes into the archive at path in place (a
+    // direct save): false, after saying so over parent, when path is the
+    // open archive and it is read only.
+    bool mayWriteInPlace(QWidget* parent, const QString& path);
     // The section remembered for the open archive (saved under a name of its
     // own); empty when none is.
     const std::string& rememberedSection() const { return mRememberedSection; }
