@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.22)
 # folder. A folder of src/ that the check has no rule for fails it, so a new
 # folder gets its rule when it is made. Run as: cmake -DSOURCE_DIR=… -P CheckIncludes.cmake
 
-set(core base archive images maps music texts unitscript ai campaign kit mpq)
+set(core base archive images maps music texts unitscript ai campaign kit mpq video smacker)
 
 set(allowed_base base)
 set(allowed_archive archive base)
@@ -19,7 +19,9 @@ set(allowed_texts texts base)
 set(allowed_unitscript unitscript base)
 set(allowed_ai ai base)
 set(allowed_campaign campaign archive base)
-set(allowed_kit kit images maps music texts mpq archive base)
+set(allowed_kit kit images maps music texts mpq video archive base)
+set(allowed_video video images archive base)
+set(allowed_smacker smacker base)
 set(allowed_mpq mpq archive base)
 set(allowed_cli cli ${core})
 set(known ${core} ui cli)

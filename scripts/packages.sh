@@ -6,6 +6,7 @@ QUARVANE_PACKAGES=(
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     libpng-dev zlib1g-dev libdeflate-dev libstorm-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
     libfluidsynth-dev timgm6mb-soundfont

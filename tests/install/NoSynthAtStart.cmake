@@ -1,4 +1,4 @@
-# Fails when PROGRAM names the synthesizer library or the MPQ library among the shared
+# Fails when PROGRAM names the synthesizer library, the MPQ library or FFmpeg's among the shared
 # libraries it needs at start, or with NO_QT set any of Qt's libraries (the
 # command line has no windows).
 find_program(READELF readelf REQUIRED)
@@ -14,9 +14,12 @@ foreach(line ${needed})
     if(line MATCHES "libstorm")
         message(FATAL_ERROR "${PROGRAM} needs the MPQ library at start: ${line}")
     endif()
+    if(line MATCHES "libav(format|codec|util)|libsw(scale|resample)")
+        message(FATAL_ERROR "${PROGRAM} needs FFmpeg's libraries at start: ${line}")
+    endif()
     if(NO_QT AND line MATCHES "libQt")
         message(FATAL_ERROR "${PROGRAM} needs Qt: ${line}")
     endif()
 endforeach()
 list(LENGTH needed count)
-message(STATUS "${PROGRAM}: ${count} libraries needed at start, none of them the synthesizer or the MPQ library")
+message(STATUS "${PROGRAM}: ${count} libraries needed at start, none of them the synthesizer, the MPQ library or FFmpeg's")
