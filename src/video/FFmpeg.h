@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
+#include <new>
 #include <string>
 
 namespace quarvane::video {
@@ -53,5 +55,40 @@ const FFmpeg& ffmpeg();
 
 // FFmpeg's text for an error code: "Invalid data found when processing input".
 std::string errorText(int code);
+
+// Owners of FFmpeg's objects.
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { ffmpeg().avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { ffmpeg().av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { ffmpeg().av_packet_free(&p); }
+};
+struct SwrDeleter {
+    void operator()(SwrContext* s) const { ffmpeg().swr_free(&s); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+
+inline FramePtr newFrame()
+{
+    FramePtr frame(ffmpeg().av_frame_alloc());
+    if (!frame)
+        throw std::bad_alloc();
+    return frame;
+}
+
+inline PacketPtr newPacket()
+{
+    PacketPtr packet(ffmpeg().av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    return packet;
+}
+
 
 } // namespace quarvane::video

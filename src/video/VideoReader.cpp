@@ -140,39 +140,6 @@ private:
     AVFormatContext* mFormat = nullptr;
 };
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { ffmpeg().avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { ffmpeg().av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { ffmpeg().av_packet_free(&p); }
-};
-struct SwrDeleter {
-    void operator()(SwrContext* s) const { ffmpeg().swr_free(&s); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
-
-FramePtr newFrame()
-{
-    FramePtr frame(ffmpeg().av_frame_alloc());
-    if (!frame)
-        throw Error("Out of memory decoding a video");
-    return frame;
-}
-
-PacketPtr newPacket()
-{
-    PacketPtr packet(ffmpeg().av_packet_alloc());
-    if (!packet)
-        throw Error("Out of memory decoding a video");
-    return packet;
-}
-
 int firstStream(const AVFormatContext* format, AVMediaType type)
 {
     for (unsigned i = 0; i < format->nb_streams; ++i)
