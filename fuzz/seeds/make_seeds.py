@@ -265,7 +265,59 @@ def tilesets():
     put("tileset", "short-parts", b"".join(struct.pack("<H", len(p)) for p in short) + b"".join(short))
 
 
+def smacker(width, height, frames, audio=None, magic=b"SMK2", trees_present=(False, False, False, True)):
+    """A Smacker film whose frames are each one colour: every Huffman tree
+    holds one code (present trees: both byte trees absent, three escapes,
+    one leaf), so no block reads a bit; each frame's palette chunk sets
+    entry 0. audio: (rate, channels, bits, samples a frame), raw PCM."""
+    bits = []
+    for present in trees_present:
+        bits.append(1 if present else 0)
+        if present:
+            bits += [0, 0] + [1] * 48 + [0, 0]
+    trees = bytearray((len(bits) + 7) // 8 + 2)
+    for i, b in enumerate(bits):
+        if b:
+            trees[i // 8] |= 1 << (i % 8)
+    sizes = [16 if t else 0 for t in trees_present]
+    chunk_size = audio[1] * audio[2] // 8 * audio[3] if audio else 0
+    rate_word = 0
+    if audio:
+        rate, channels, sample_bits, _ = audio
+        flags = 0x40 | (0x20 if sample_bits == 16 else 0) | (0x10 if channels == 2 else 0)
+        rate_word = rate | (flags << 24)
+    bodies = []
+    for k in range(frames):
+        palette = bytearray([0, (k * 7 + 5) % 64, (k * 13 + 40) % 64, (63 - 3 * k) % 64, 0x80 | 127, 0x80 | 126])
+        while len(palette) % 4:
+            palette.append(0)
+        palette[0] = len(palette) // 4
+        body = bytearray(palette)
+        if audio:
+            body += struct.pack("<I", chunk_size + 4) + bytes((k * 37 + i * 3) % 256 for i in range(chunk_size))
+        body += bytes(4)
+        while len(body) % 4:
+            body.append(0)
+        bodies.append(body)
+    out = bytearray(magic + struct.pack("<IIIiI", width, height, frames, 100, 0))
+    out += struct.pack("<7I", chunk_size, 0, 0, 0, 0, 0, 0)
+    out += struct.pack("<I", len(trees)) + struct.pack("<4I", *sizes)
+    out += struct.pack("<7I", rate_word, 0, 0, 0, 0, 0, 0) + struct.pack("<I", 0)
+    out += b"".join(struct.pack("<I", len(b) | (1 if k == 0 else 0)) for k, b in enumerate(bodies))
+    out += bytes(1 | (2 if audio else 0) for _ in bodies)
+    out += trees + b"".join(bodies)
+    return bytes(out)
+
+
+def smackers():
+    put("smacker", "mono-8bit", smacker(32, 24, 3, (11025, 1, 8, 64)))
+    put("smacker", "stereo-16bit-smk4", smacker(16, 8, 3, (22050, 2, 16, 32), magic=b"SMK4"))
+    put("smacker", "silent", smacker(8, 8, 2))
+    put("smacker", "every-tree", smacker(16, 16, 2, (8000, 1, 8, 16), trees_present=(True, True, True, True)))
+
+
 if __name__ == "__main__":
+    smackers()
     puds()
     tilesets()
     pngs()

@@ -229,9 +229,10 @@ int extractAs(Session& s)
     return 0;
 }
 
-// Every entry with data: converted where its kind converts (with the kind's
-// usual format), stored as it is otherwise or when the conversion fails; a
-// map gets its picture beside it.
+// Every entry with data: converted where its kind converts both ways (with
+// the kind's usual format), stored as it is otherwise or when the conversion
+// fails (films stay .smk: their conversions are slow and lossy); a map gets
+// its picture beside it.
 int extractAllConverted(Session& s)
 {
     const std::filesystem::path dir(s.args.output);
@@ -257,7 +258,8 @@ int extractAllConverted(Session& s)
                 s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, e.what());
             }
         }
-        if (const kit::KindConversion* conversion = kit::conversionFor(entry.kind)) {
+        const kit::KindConversion* conversion = kit::conversionFor(entry.kind);
+        if (conversion && conversion->convertsBack()) {
             const kit::FileFormat& format = conversion->defaultFormat();
             const std::string name = std::to_string(entry.number) + format.extension;
             try {
@@ -288,7 +290,7 @@ int extractAllConverted(Session& s)
     std::string summary;
     std::vector<std::string> groups;
     for (const kit::KindConversion& c : kit::kindConversions())
-        if (std::find(groups.begin(), groups.end(), c.group) == groups.end())
+        if (c.convertsBack() && std::find(groups.begin(), groups.end(), c.group) == groups.end())
             groups.emplace_back(c.group);
     for (const auto& group : groups)
         summary += quarvane::format("%s%d %s", summary.empty() ? "" : ", ", converted[group], group.c_str());
@@ -325,11 +327,11 @@ std::span<const Command> imagesCommands()
 void addExtractConvertOptions(CLI::App& app, Args& args)
 {
     option(app, "--as", args.convertAs,
-           "Convert the entry: png or bmp (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music), txt (texts), pud (maps)")
+           "Convert the entry: png or bmp (pictures, cursors, sprites, fonts), jasc or riff (palettes), mid (music), txt (texts), pud (maps), mp4, webm, wav or png (videos; png: -o names a folder of frames)")
         .excludes("--all")
         .excludes("--raw");
     flag(app, "--convert", args.convert,
-           "With --all: convert palettes, pictures, cursors, sprites, fonts, music and texts, store the rest as they are")
+           "With --all: convert palettes, pictures, cursors, sprites, fonts, music and texts, store the rest (videos too) as they are")
         .needs("--all");
     option(app, "--palette", args.palette, "The pictures' palette: an entry number or a raw palette file");
     auto knw = option(app, "--knw", args.knowledgeBase, "Knowledge base giving the pictures' palette links");

@@ -13,6 +13,7 @@
 #include "music/MidiToXmi.h"
 #include "music/XmiToMidi.h"
 #include "texts/TextTable.h"
+#include "video/VideoExport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,11 @@ constexpr FileFormat kRiff{"riff", ".pal", "PAL (Microsoft RIFF format)", "Micro
 constexpr FileFormat kMid{"mid", ".mid", "MID (Windows Midi format)", "Window Midi files (*.mid)|*.mid|"};
 constexpr FileFormat kTxt{"txt", ".txt", "TXT (UTF-8 text, one string a line)", "Text files (*.txt)|*.txt|"};
 constexpr FileFormat kPud{"pud", ".pud", "PUD (map file)", "PUD files (*.pud)|*.pud|"};
+constexpr FileFormat kMp4{"mp4", ".mp4", "MP4 video (H.264)", "MP4 videos (*.mp4)|*.mp4|"};
+constexpr FileFormat kWebm{"webm", ".webm", "WebM video (VP9)", "WebM videos (*.webm)|*.webm|"};
+constexpr FileFormat kWav{"wav", ".wav", "WAV (the sound alone)", "WAV files (*.wav)|*.wav|"};
+// A folder: the path written to is the folder's.
+constexpr FileFormat kPngFrames{"png", "", "PNG frames (a folder of indexed PNGs)", ""};
 
 // Sheets of sprites: this many cells a row at most, a pixel between cells.
 constexpr int kSheetPerRow = 16;
@@ -345,6 +351,28 @@ Bytes pudFromFile(const std::string& path, const FileFormat&, const json&)
     return readFile(path);
 }
 
+// --- films ---------------------------------------------------------------------------
+
+constexpr const char* kFilmName = "the film";
+
+json filmToFile(std::span<const std::uint8_t> content, const FileFormat& format, const ToFileOptions&,
+    const std::string& path)
+{
+    video::VideoReader reader = video::VideoReader::openBytes(Bytes(content.begin(), content.end()), kFilmName);
+    const std::string_view name = format.name;
+    if (name == kPngFrames.name) {
+        video::writeFramePngs(reader, path);
+    } else if (name == kWav.name) {
+        if (!reader.info().hasAudio)
+            throw Error("The film has no sound to write as WAV");
+        writeFile(path, video::wavBytes(reader.readAudio()));
+    } else {
+        const auto container = name == kMp4.name ? video::ExportFormat::Mp4 : video::ExportFormat::Webm;
+        writeFile(path, video::encodeVideo(reader, container));
+    }
+    return json::object();
+}
+
 json imageTo(std::span<const std::uint8_t> c, const FileFormat& f, const ToFileOptions& o, const std::string& p)
 {
     return pictureToFile(c, f, o, p, false);
@@ -376,6 +404,7 @@ const std::vector<KindConversion>& table()
         {EntryType::Xmi, "music", {kMid}, false, musicToFile, musicFromFile},
         {EntryType::Str, "texts", {kTxt}, false, textToFile, textFromFile},
         {EntryType::Pud, "maps", {kPud}, false, pudToFile, pudFromFile},
+        {EntryType::Smk, "videos", {kMp4, kWebm, kWav, kPngFrames}, false, filmToFile, nullptr},
     };
     return kinds;
 }

@@ -58,8 +58,9 @@ private:
 // How a kind converts. The layout toFile returns is what fromFile needs to
 // make the entry again (a sprite's frame rectangles, a cursor's hot spot,
 // the colour that stands for transparency …); the mod kit keeps it in its
-// manifest. fromFile is null for a format without a way back (a map's
-// picture).
+// manifest. fromFile is null for a kind without a way back (films: their
+// videos, sound and frames are lossy and slow to make); unpack and extract
+// --all --convert keep such entries as they are stored.
 struct KindConversion {
     EntryType kind;
     const char* group;                 // what extract counts it as: "palettes", "pictures", "music" …
@@ -75,6 +76,7 @@ struct KindConversion {
     Bytes (*fromFile)(const std::string& path, const FileFormat& format, const nlohmann::json& layout);
 
     const FileFormat* format(std::string_view name) const;
+    bool convertsBack() const { return fromFile != nullptr; }
     const FileFormat& defaultFormat() const { return formats.front(); }
     // What unpack writes: indexed PNG where the kind has it (it keeps the
     // colour that stands for transparency, and every editor opens it), else

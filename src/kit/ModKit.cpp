@@ -241,7 +241,8 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
         if (content) {
             formatName = kBytesFormat;
             name = extract::suggestedFileName(entry, kBytesExtension);
-            if (const KindConversion* conversion = conversionFor(entry.kind)) {
+            const KindConversion* conversion = conversionFor(entry.kind);
+            if (conversion && conversion->convertsBack()) {
                 const FileFormat& format = conversion->unpackFormat();
                 const std::string converted = extract::suggestedFileName(entry, format.extension);
                 ToFileOptions to;

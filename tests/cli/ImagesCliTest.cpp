@@ -184,7 +184,7 @@ TEST_F(ImagesCliTest, ExtractAsEachKindAndItsRefusals)
     const Case cases[] = {
         {{"extract", archive, "0", "-o", dir.file("x"), "--as", "bmp"}, "Error: Entry #0 (PAL) cannot be converted to bmp\n"},
         {{"extract", archive, "5", "-o", dir.file("x"), "--as", "png"}, "Error: Entry #5 (unknown type) cannot be converted to png\n"},
-        {{"extract", archive, "1", "-o", dir.file("x"), "--as", "gif"}, "Error: --as takes jasc, riff, bmp, png, mid, txt or pud, not 'gif'\n"},
+        {{"extract", archive, "1", "-o", dir.file("x"), "--as", "gif"}, "Error: --as takes jasc, riff, bmp, png, mid, txt, pud, mp4, webm or wav, not 'gif'\n"},
         {{"extract", archive, "1", "-o", dir.file("x"), "--as", "png", "--palette", "9"},
             "Error: palette entry number 9 is out of range (0 to 5)\n"},
         {{"extract", archive, "4", "-o", dir.file("x"), "--as", "png", "--knw", knw},
