@@ -258,6 +258,17 @@ int shapeRows(std::string_view shape)
     return static_cast<int>((shape.size() + 1) / (kShapeWidth + 1));
 }
 
+} // namespace
+
+bool glyphPixel(char ch, int x, int y)
+{
+    if (ch < kFirstPrintable || ch >= kFirstPrintable + static_cast<int>(kGlyphShapes.size()))
+        return false;
+    return shapeAt(kGlyphShapes[static_cast<std::size_t>(ch - kFirstPrintable)], x, y);
+}
+
+namespace {
+
 // The font's glyph colours (the font palette): bright gold on the upper
 // rows, darker gold below, a brown shadow one pixel down and right.
 constexpr std::uint8_t kGlyphTop = 1;

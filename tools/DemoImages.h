@@ -55,6 +55,12 @@ constexpr int kFontEntry = 281;
 constexpr int kCursorEntry = 301;
 constexpr int kTitleEntry = 299;
 
+// Whether pixel (x, y) of character ch's shape in the demo font is set:
+// five columns, seven rows (nine below the line).
+bool glyphPixel(char ch, int x, int y);
+constexpr int kGlyphColumns = 5;
+constexpr int kGlyphRows = 9;
+
 // The contents, for the tests.
 Bytes demoPalette();          // 768 bytes, archive scale
 Bytes demoRingsPicture();     // IMG, 96 × 64

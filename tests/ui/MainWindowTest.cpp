@@ -295,16 +295,17 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
         const bool picture = kind == EntryType::Unknown || kind == EntryType::Bmp || kind == EntryType::Img
             || kind == EntryType::Cmt || kind == EntryType::Crs;
         QCOMPARE(commandEnabled(*table.find("show-image"), {true, kind, false}), picture);
-        form.settings().smkPlay.clear();
-        QCOMPARE(commandEnabled(playAnim, {true, kind, false}), false);
-        // Without a player a Smacker entry opens as a hex dump.
-        const auto opener = openers.find(kind);
-        QCOMPARE(QString::fromStdString(table.opener({true, kind, false})->id),
-            QString::fromStdString(opener == openers.end() ? "show-dump" : opener->second));
-        form.settings().smkPlay = "player";
-        QCOMPARE(commandEnabled(playAnim, {true, kind, false}), kind == EntryType::Smk);
-        if (kind == EntryType::Smk)
-            QCOMPARE(QString::fromStdString(table.opener({true, kind, false})->id), QStringLiteral("play-anim"));
+        // A Smacker entry plays with or without an outside player (the
+        // program's own window then).
+        for (const char* player : {"", "player"}) {
+            form.settings().smkPlay = player;
+            QCOMPARE(commandEnabled(playAnim, {true, kind, false}), kind == EntryType::Smk);
+            const auto opener = openers.find(kind);
+            QCOMPARE(QString::fromStdString(table.opener({true, kind, false})->id),
+                QString::fromStdString(kind == EntryType::Smk ? "play-anim"
+                        : opener == openers.end()              ? "show-dump"
+                                                               : opener->second));
+        }
     }
     form.settings().smkPlay.clear();
 
@@ -321,12 +322,12 @@ void MainWindowTest::enablingTableFollowsKindSmackPlayAndEnableAllViewers()
     QVERIFY(form.action("show-dump")->isEnabled());
 
     form.selectEntry(1);
-    QVERIFY2(!form.action("play-anim")->isEnabled(), "no SmackPlay program set");
+    QVERIFY2(form.action("play-anim")->isEnabled(), "the program's own Smacker window");
     QVERIFY(!form.action("play-wav")->isEnabled());
 
     // Enable all viewers counts only in debug mode.
     form.action("enable-all-viewers")->setChecked(true);
-    QVERIFY(!form.action("play-anim")->isEnabled());
+    QVERIFY(!form.action("play-wav")->isEnabled());
     typeKeys(form, "kwyrz");
     QVERIFY(form.debugMode());
     form.selectEntry(1);

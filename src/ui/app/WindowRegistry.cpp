@@ -8,6 +8,7 @@
 #include "ui/music/MusicWindows.h"
 #include "ui/texts/TextWindows.h"
 #include "ui/unitscript/UnitScriptWindows.h"
+#include "ui/video/VideoWindows.h"
 
 namespace quarvane::ui {
 
@@ -21,6 +22,7 @@ void registerWindows(CommandTable& table, Workspace& workspace)
     registerImageWindows(table, workspace);   // the sprite windows too
     registerAiWindows(table, workspace);
     registerMapWindows(table, workspace);
+    registerVideoWindows(table, workspace);
 }
 
 } // namespace quarvane::ui

@@ -181,11 +181,9 @@ public:
 
     void playAnim(const TWarEntry& entry)
     {
-        if (ws.settings().smkPlay.empty())
-            return;
         const QString temp = ws.extractToTemp(entry, entry.isCompressed());
         if (!temp.isEmpty())
-            playSmackerFile(ws, temp);
+            playSmackerFile(ws, temp, QStringLiteral("Smacker animation #%1").arg(entry.number));
     }
 
     // The archive's statistics written to a text file; the entry being
@@ -246,11 +244,27 @@ void playWaveFile(Workspace& ws, const QString& path)
             QString::fromLatin1(kSoundNotPlayedDetail));
 }
 
-void playSmackerFile(Workspace& ws, const QString& path)
+namespace {
+SmackerWindow& smackerWindow()
+{
+    static SmackerWindow window;
+    return window;
+}
+} // namespace
+
+void setSmackerWindow(SmackerWindow window)
+{
+    smackerWindow() = std::move(window);
+}
+
+void playSmackerFile(Workspace& ws, const QString& path, const QString& title)
 {
     const Settings& settings = ws.settings();
-    if (settings.smkPlay.empty())
+    if (settings.smkPlay.empty()) {
+        if (smackerWindow())
+            smackerWindow()(ws, path, title);
         return;
+    }
     // The player gets the file and its options as separate arguments; no
     // shell ever reads them.
     const QString program = qs(settings.smkPlay);
@@ -284,10 +298,11 @@ void registerArchiveWindows(CommandTable& table, Workspace& workspace)
         .menu = CommandMenu::Show, .order = 4, .toolbarSlot = 4, .serves = kinds({EntryType::Wav}),
         .opens = kinds({EntryType::Wav}), .rank = 1,
         .runEntry = [windows](const TWarEntry& e) { windows->playWav(e); }});
+    // The player set in Options > Utility paths when there is one, else the
+    // program's own Smacker window.
     table.add({.id = "play-anim", .text = "Play Smacker &animation", .icon = IconId::Anim,
-        .tip = "Play Smacker animation (with the player set in Options > Utility paths)", .menu = CommandMenu::Show, .order = 7, .toolbarSlot = 8,
+        .tip = "Play Smacker animation", .menu = CommandMenu::Show, .order = 7, .toolbarSlot = 8,
         .serves = kinds({EntryType::Smk}), .opens = kinds({EntryType::Smk}), .rank = 1,
-        .available = [ws] { return !ws->settings().smkPlay.empty(); },
         .runEntry = [windows](const TWarEntry& e) { windows->playAnim(e); }});
     // The statistics, in the Tools menu and in debug mode's Special menu.
     const auto open = [ws] { return ws->archive().isOpen(); };

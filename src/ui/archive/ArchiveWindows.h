@@ -3,6 +3,8 @@
 // and kept for the whole run.
 #pragma once
 
+#include <functional>
+
 class QString;
 
 namespace quarvane::ui {
@@ -14,9 +16,16 @@ void registerArchiveWindows(CommandTable& table, Workspace& workspace);
 
 // Plays the WAV file at path, or says why it cannot.
 void playWaveFile(Workspace& ws, const QString& path);
-// Hands the Smacker film at path to the player set in Utility paths (none
-// set: nothing happens), or says why it did not start.
-void playSmackerFile(Workspace& ws, const QString& path);
+// Hands the Smacker film at path to the player set in Utility paths, or
+// says why it did not start; with no player set, the program's own Smacker
+// window plays it, titled title.
+void playSmackerFile(Workspace& ws, const QString& path, const QString& title);
+
+// The program's own Smacker window, set by the video windows when they
+// register: opens the film at path (read whole at once, so the working file
+// may be written again later), titled title.
+using SmackerWindow = std::function<void(Workspace& ws, const QString& path, const QString& title)>;
+void setSmackerWindow(SmackerWindow window);
 
 // What the user sees when a sound or a Smacker animation cannot be played.
 constexpr const char* kSoundNotPlayed = "The sound could not be played.";

@@ -128,7 +128,7 @@ void TMpqForm::updateButtons()
     BtOpen->setEnabled(f && f->kind == mpq::ContentKind::War);
     BtExtract->setEnabled(f != nullptr);
     BtPlay->setEnabled(f && (f->kind == mpq::ContentKind::Wav
-                                || (f->kind == mpq::ContentKind::Smk && !ws.settings().smkPlay.empty())));
+                                || f->kind == mpq::ContentKind::Smk));
 }
 
 void TMpqForm::openClicked()
@@ -179,7 +179,7 @@ void TMpqForm::playClicked()
     if (f->kind == mpq::ContentKind::Wav)
         playWaveFile(ws, temp);
     else
-        playSmackerFile(ws, temp);
+        playSmackerFile(ws, temp, qs(f->name));
 }
 
 void registerMpqCommands(CommandTable& table, Workspace& workspace, std::function<void(const QString&)> open)

@@ -25,6 +25,7 @@ constexpr const char* kPicture = "Picture";         // the pixel editor's bitmap
 constexpr const char* kMidi = "Midi";
 constexpr const char* kXmi = "Xmi";
 constexpr const char* kMpq = "MPQ";                 // MPQ archives and the files taken out of them
+constexpr const char* kVideo = "Video";             // Smacker films and the videos made from them
 } // namespace filekind
 
 // The remembered folders: kind → folder (settingkey::kLastFolder: any kind).
