@@ -51,6 +51,11 @@ constexpr int kMonoAllowance = kBlockPixels * 24;
 // A frame whose colours the palette serves this much worse than the frame it
 // was made for (mean squared distance a pixel) gets a palette of its own.
 constexpr int kSceneErrorFloor = 60;
+// A pixel within this (or twice the palette's mean error) of its colour is
+// served well; a new palette leaves at least kFreshColours entries for the
+// pixels that are not.
+constexpr int kWellServedFloor = 48;
+constexpr std::size_t kFreshColours = 64;
 constexpr std::size_t kHistogramStep = 3;
 constexpr std::size_t kSceneSampleStep = 7;
 constexpr int kFilmRefineSteps = 3;
@@ -134,15 +139,16 @@ public:
         CodedFrame frame;
         const bool first = mFrames.empty();
         if (mOptions.palettePerFrame || first || needsNewPalette(rgb)) {
-            std::vector<Rgb> colours;
+            Palette6 next;
             if (first && !mOptions.palettePerFrame) {
-                colours = mFilmColours;
-            } else {
+                next = arrangePalette(mMatcher.palette(), mFilmColours);
+            } else if (mOptions.palettePerFrame) {
                 mHistogram.add(std::span(rgb, mPadded.size()), 1);
-                colours = mHistogram.chooseColours(mOptions.palettePerFrame ? 0 : kSceneRefineSteps);
+                next = arrangePalette(mMatcher.palette(), mHistogram.chooseColours(0));
                 mHistogram.clear();
+            } else {
+                next = scenePalette(rgb);
             }
-            const Palette6 next = arrangePalette(mMatcher.palette(), colours);
             frame.paletteChunk = encodePaletteChunk(mMatcher.palette(), next);
             mMatcher.setPalette(next);
             mPaletteError = meanError(rgb);
@@ -202,6 +208,39 @@ private:
         return error > std::max(2 * mPaletteError, mPaletteError + kSceneErrorFloor);
     }
 
+    // A palette for a frame the current one serves badly: the entries that
+    // still serve its pixels well stay where they are (so that what
+    // stays in the picture stays skipped), the others go to colours for
+    // the pixels they do not.
+    Palette6 scenePalette(const std::uint8_t* rgb)
+    {
+        const std::size_t pixels = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight);
+        const int wellServed = std::max(2 * mPaletteError, kWellServedFloor);
+        std::array<std::uint64_t, 256> serving{};
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const std::uint8_t* px = rgb + 3 * p;
+            const std::uint8_t index = mMatcher.nearest(px[0], px[1], px[2]);
+            if (distance(px, mMatcher.shown(index)) <= wellServed)
+                ++serving[index];
+            else
+                mHistogram.add(std::span(px, 3), 1);
+        }
+        std::array<std::size_t, 256> order{};
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return serving[a] > serving[b]; });
+        std::array<bool, 256> pinned{};
+        std::size_t pinnedCount = 0;
+        for (std::size_t i : order)
+            if (serving[i] > 0 && pinnedCount < order.size() - kFreshColours) {
+                pinned[i] = true;
+                ++pinnedCount;
+            }
+        const std::vector<Rgb> colours = mHistogram.chooseColours(kSceneRefineSteps, order.size() - pinnedCount);
+        mHistogram.clear();
+        return arrangePalette(mMatcher.palette(), colours, pinned);
+    }
+
     void codeBlocks(const std::uint8_t* rgb, CodedFrame& frame, bool first);
 
     int mSourceWidth;
@@ -244,9 +283,11 @@ void FilmEncoder::codeBlocks(const std::uint8_t* rgb, CodedFrame& frame, bool fi
             for (int i = 0; i < kBlockPixels; ++i)
                 mappedError += distance(source[i], mMatcher.shown(mapped[i]));
 
+            // Mapping each pixel to its nearest colour errs least; a block
+            // the decoder shows nearly as well already is skipped.
+            int skipError = 0;
             if (!first) {
-                int skipError = 0;
-                for (int i = 0; i < kBlockPixels && skipError <= mappedError + kSkipAllowance; ++i)
+                for (int i = 0; i < kBlockPixels; ++i)
                     skipError += distance(source[i], mMatcher.shown(*decoded[i]));
                 if (skipError <= mappedError + kSkipAllowance) {
                     types.push_back(kSkip);
@@ -269,6 +310,7 @@ void FilmEncoder::codeBlocks(const std::uint8_t* rgb, CodedFrame& frame, bool fi
                 }
             }
             std::array<std::uint8_t, kBlockPixels> chosen = mapped;
+            int chosenError = mappedError;
             std::uint16_t type = kFull;
             if (twoOrFewer && a == b) {
                 type = static_cast<std::uint16_t>(kFill | (a << kFillShift));
@@ -288,6 +330,7 @@ void FilmEncoder::codeBlocks(const std::uint8_t* rgb, CodedFrame& frame, bool fi
                 if (fillError <= mappedError + kFillAllowance) {
                     type = static_cast<std::uint16_t>(kFill | (fill << kFillShift));
                     chosen.fill(fill);
+                    chosenError = fillError;
                 } else {
                     // Two colours: the pixels split at their mean brightness.
                     std::array<int, kBlockPixels> light{};
@@ -320,10 +363,18 @@ void FilmEncoder::codeBlocks(const std::uint8_t* rgb, CodedFrame& frame, bool fi
                         }
                         if (monoError <= mappedError + kMonoAllowance) {
                             chosen = two;
+                            chosenError = monoError;
                             type = kMono;
                         }
                     }
                 }
+            }
+
+            // A block coded more coarsely than it could be is not coded
+            // again while what the decoder shows is as good as that.
+            if (!first && skipError <= chosenError + kSkipAllowance) {
+                types.push_back(kSkip);
+                continue;
             }
 
             if ((type & 3) == kMono) {

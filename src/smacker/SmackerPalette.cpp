@@ -97,7 +97,7 @@ void ColourHistogram::clear()
     mTotal = 0;
 }
 
-std::vector<std::array<std::uint8_t, 3>> ColourHistogram::chooseColours(int refineSteps) const
+std::vector<std::array<std::uint8_t, 3>> ColourHistogram::chooseColours(int refineSteps, std::size_t maxColours) const
 {
     std::vector<Bin> bins;
     for (std::size_t i = 0; i < kBins; ++i)
@@ -105,7 +105,8 @@ std::vector<std::array<std::uint8_t, 3>> ColourHistogram::chooseColours(int refi
             bins.push_back({{static_cast<int>(i >> 12), static_cast<int>((i >> 6) & 63), static_cast<int>(i & 63)},
                 mCounts[i]});
     std::vector<std::array<std::uint8_t, 3>> colours;
-    if (bins.size() <= kPaletteSize) {
+    maxColours = std::min(maxColours, kPaletteSize);
+    if (bins.size() <= maxColours) {
         for (const Bin& bin : bins)
             colours.push_back({static_cast<std::uint8_t>(bin.colour[0]), static_cast<std::uint8_t>(bin.colour[1]),
                 static_cast<std::uint8_t>(bin.colour[2])});
@@ -115,7 +116,7 @@ std::vector<std::array<std::uint8_t, 3>> ColourHistogram::chooseColours(int refi
     // Median cut: split the box of the largest spread at the median of its
     // widest axis until there are enough boxes.
     std::vector<Box> boxes{measure(bins, 0, bins.size())};
-    while (boxes.size() < kPaletteSize) {
+    while (boxes.size() < maxColours) {
         const auto worst = std::max_element(boxes.begin(), boxes.end(),
             [](const Box& a, const Box& b) { return a.error < b.error; });
         if (worst->error <= 0)
@@ -200,16 +201,18 @@ std::uint8_t PaletteMatcher::nearest(std::uint8_t r, std::uint8_t g, std::uint8_
     return static_cast<std::uint8_t>(cached);
 }
 
-Palette6 arrangePalette(const Palette6& previous, std::span<const std::array<std::uint8_t, 3>> colours)
+Palette6 arrangePalette(const Palette6& previous, std::span<const std::array<std::uint8_t, 3>> colours,
+    const std::array<bool, 256>& pinned)
 {
     Palette6 next = previous;
-    std::array<bool, kPaletteSize> kept{};
+    std::array<bool, kPaletteSize> taken = pinned;
+    std::array<bool, kPaletteSize> matched{};
     std::vector<std::array<std::uint8_t, 3>> placeLater;
     for (const auto& colour : colours) {
         bool found = false;
         for (std::size_t i = 0; i < kPaletteSize && !found; ++i)
-            if (!kept[i] && previous[i] == colour) {
-                kept[i] = true;
+            if (!matched[i] && previous[i] == colour) {
+                matched[i] = taken[i] = true;
                 found = true;
             }
         if (!found)
@@ -217,10 +220,12 @@ Palette6 arrangePalette(const Palette6& previous, std::span<const std::array<std
     }
     std::size_t free = 0;
     for (const auto& colour : placeLater) {
-        while (kept[free])
+        while (free < kPaletteSize && taken[free])
             ++free;
+        if (free == kPaletteSize)
+            break;
         next[free] = colour;
-        kept[free] = true;
+        taken[free] = true;
     }
     return next;
 }

@@ -20,9 +20,9 @@ public:
     void clear();
     bool empty() const { return mTotal == 0; }
 
-    // At most 256 colours that stand for the counted ones; refineSteps
-    // rounds of k-means after the median cut.
-    std::vector<std::array<std::uint8_t, 3>> chooseColours(int refineSteps) const;
+    // At most maxColours colours that stand for the counted ones;
+    // refineSteps rounds of k-means after the median cut.
+    std::vector<std::array<std::uint8_t, 3>> chooseColours(int refineSteps, std::size_t maxColours = 256) const;
 
 private:
     std::vector<std::uint32_t> mCounts;
@@ -46,7 +46,8 @@ private:
 
 // The palette that holds colours (6-bit) with as many as possible at the
 // index they have in previous, so that what the frames share keeps its
-// indices; entries not needed keep previous' colour.
-Palette6 arrangePalette(const Palette6& previous, std::span<const std::array<std::uint8_t, 3>> colours);
+// indices; the pinned entries and those not needed keep previous' colour.
+Palette6 arrangePalette(const Palette6& previous, std::span<const std::array<std::uint8_t, 3>> colours,
+    const std::array<bool, 256>& pinned = {});
 
 } // namespace quarvane::smacker
