@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kGroup = "smacker";
 // Progress shows every this many frames.
 constexpr int kProgressFrames = 50;
+constexpr double kMostFramesPerSecond = 1000;
 
 // The frames of a video, read again from the start on rewind.
 class VideoFrames : public smacker::FrameSource {
@@ -41,16 +42,21 @@ private:
     video::VideoReader& mReader;
 };
 
-double framesPerSecond(const Session& s, const video::VideoInfo& info)
+// The rate --fps gives, checked before the video is read; nothing without it.
+std::optional<double> givenRate(const Session& s)
 {
-    if (!s.args.fps.empty()) {
-        const std::string& text = s.args.fps;
-        char* end = nullptr;
-        const double fps = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > 1000)
-            throw Error("--fps wants a number of frames a second above 0 and up to 1000, not " + inQuotes(text));
-        return fps;
-    }
+    if (s.args.fps.empty())
+        return std::nullopt;
+    const std::string& text = s.args.fps;
+    char* end = nullptr;
+    const double fps = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(fps) || fps <= 0 || fps > kMostFramesPerSecond)
+        throw Error("--fps wants a number of frames a second above 0 and up to 1000, not " + inQuotes(text));
+    return fps;
+}
+
+double videoRate(const Session& s, const video::VideoInfo& info)
+{
     const double fps = info.frameRate.value();
     if (!(fps > 0) || !std::isfinite(fps))
         throw Error(inQuotes(s.args.input) + " gives no frame rate; give one with --fps");
@@ -94,10 +100,11 @@ void encodeOptions(CLI::App& app, Args& args)
 
 int encode(Session& s)
 {
+    const std::optional<double> rate = givenRate(s);
     video::VideoReader reader = video::VideoReader::openFile(s.args.input);
     const video::VideoInfo info = reader.info();
     smacker::EncodeOptions options;
-    options.framesPerSecond = framesPerSecond(s, info);
+    options.framesPerSecond = rate ? *rate : videoRate(s, info);
     options.palettePerFrame = s.args.palettePerFrame;
     if (!s.args.quiet)
         options.progress = [&](int pass, int frames) {
