@@ -335,7 +335,8 @@ std::span<const Command> commands()
 std::vector<std::span<const Command>> commandTables()
 {
     return {commands(), imagesCommands(), gfxCommands(), musicCommands(), unitScriptCommands(), aiCommands(),
-        textCommands(), campaignCommands(), tilesetCommands(), pudCommands(), kitCommands(), mpqCommands()};
+        textCommands(), campaignCommands(), tilesetCommands(), pudCommands(), kitCommands(), mpqCommands(),
+        smackerCommands()};
 }
 
 std::span<const CommandGroup> commandGroups()
@@ -352,6 +353,7 @@ std::span<const CommandGroup> commandGroups()
         {"tileset", "Terrain tilesets: to one picture and back, packing for import"},
         {"pud", "PUD maps: their facts, their pictures and minimaps, their player settings"},
         {"mpq", "MPQ archives of the Battle.net edition: list their files and extract them"},
+        {"smacker", "Smacker films (.smk): make one from any video"},
     };
     return kGroups;
 }

@@ -55,6 +55,8 @@ struct Args {
     bool quiet = false;     // unpack, pack: no progress on stderr
     std::string kitBase;    // pack --base: the source archive
     std::string mpqName;    // mpq extract: the file inside the MPQ archive
+    std::string fps;        // smacker encode --fps: frames a second
+    bool palettePerFrame = false;   // smacker encode --palette-per-frame
     AiArgs ai;
     TextArgs text;
     TilesetArgs tileset;
@@ -133,6 +135,9 @@ std::span<const Command> campaignCommands();
 
 // The MPQ archive commands (MpqCommands.cpp).
 std::span<const Command> mpqCommands();
+
+// The Smacker film commands (SmackerCommands.cpp).
+std::span<const Command> smackerCommands();
 
 // The groups that the subsystems' commands name, with their descriptions.
 std::span<const CommandGroup> commandGroups();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,11 +32,30 @@ struct EncodeOptions {
     // Every frame gets a palette of its own instead of one chosen across
     // the film (better colours in a film whose scenes differ, larger files).
     bool palettePerFrame = false;
+    // Called after each frame read: pass 1 while the colours are chosen
+    // (films with one palette only), pass 2 while the frames are coded.
+    std::function<void(int pass, int frames)> progress;
+};
+
+// Frames one at a time, for films too long to hold as RGB. The encoder
+// reads them twice (once for the colours, once to code them) unless every
+// frame has its own palette.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // The next next() gives the first frame again.
+    virtual void rewind() = 0;
+    // Fills frame with the next frame; false after the last one.
+    virtual bool next(RgbFrame& frame) = 0;
 };
 
 // The whole film at once. Every frame must have the first one's size.
 // Throws Error for frames of no or differing size, or sound Smacker cannot
-// carry.
+// carry. A width or height that is not a multiple of 4 (Smacker codes 4×4
+// blocks) is padded up to one by repeating the last column or row.
 Bytes encodeSmacker(std::span<const RgbFrame> frames, const PcmAudio* audio, const EncodeOptions& options);
+
+// The same from a source read frame by frame.
+Bytes encodeSmacker(FrameSource& frames, const PcmAudio* audio, const EncodeOptions& options);
 
 } // namespace quarvane::smacker
