@@ -10,6 +10,7 @@
 #include "DemoTilesets.h"
 #include "DemoUnits.h"
 #include "DemoMaps.h"
+#include "DemoVideo.h"
 
 #include "archive/Rebuild.h"
 #include "archive/WarArchive.h"
@@ -59,7 +60,6 @@ constexpr std::size_t kMapDescriptionSize = 32;
 constexpr std::string_view kMapDescription = "Quarvane demo map";
 
 // The short stubs of the kinds the program only recognises by their start.
-constexpr std::size_t kStubPadding = 12;
 
 // The long text.
 constexpr int kLongTextLines = 80;
@@ -132,16 +132,6 @@ Bytes demoMap()
 
 // A text table: a count, one offset per text (from the start of the
 // table), then the texts, each ending in a zero byte.
-// The magic bytes a kind is detected by, and padding: a font or Smacker
-// header without content.
-Bytes taggedStub(std::string_view magic)
-{
-    ByteWriter out;
-    put(out, magic);
-    out.bytes(Bytes(kStubPadding, 0));
-    return out.take();
-}
-
 // Numbered lines of plain text, repetitive enough to compress well.
 Bytes longText()
 {
@@ -224,7 +214,6 @@ std::vector<std::uint8_t> makeDemoArchive()
     DemoSlots slots;
     slots.put(kChimeEntry, stored(chimeSound()));
     slots.put(kTinyMapEntry, compressed(demoMap()));
-    slots.put(kSmackerEntry, stored(taggedStub("SMK2")));
     slots.put(kEmptyEntry, std::nullopt);
     // Two bytes and no entry header: the next entry starts right after them.
     slots.put(kHeaderlessEntry, Bytes{'Q', 'V'});
@@ -239,6 +228,7 @@ std::vector<std::uint8_t> makeDemoArchive()
     addTilesetEntries(slots);
     addUnitEntries(slots);
     addMapEntries(slots);
+    addVideoEntries(slots);
     return assemble(slots.table());
 }
 
