@@ -10,12 +10,16 @@
 #include "DemoVideo.h"
 #include "support/DemoFixture.h"
 #include "ui/app/Main.h"
+#include "ui/archive/ExtractAs.h"
 #include "ui/archive/FileListView.h"
 #include "ui/video/VideoWindow.h"
 #include "ui/video/VideoWindows.h"
 #include "video/VideoReader.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +62,7 @@ private slots:
     void cleanup() { closeVideoForms(); }
     void theDemoFilmPlaysStepsAndSeeks();
     void aDamagedFilmStopsAtTheFrameItCannotDecode();
+    void extractOffersAVideoTheSoundAndTheFrames();
 };
 
 void VideoWindowTest::theDemoFilmPlaysStepsAndSeeks()
@@ -164,6 +169,65 @@ void VideoWindowTest::aDamagedFilmStopsAtTheFrameItCannotDecode()
     QVERIFY(!openVideoForm());
     QCOMPARE(s.messages().size(), qsizetype{1});
     QVERIFY2(s.messages().at(0).contains(QStringLiteral("notes.smk")), qPrintable(s.messages().at(0)));
+}
+
+void VideoWindowTest::extractOffersAVideoTheSoundAndTheFrames()
+{
+    MainWindowRig rig;
+    rig.start(rig.writeArchive("demo.war", qt::demoArchiveBytes()));
+    TMainForm& form = *rig.form;
+    ScriptedServices& s = rig.services;
+    form.selectEntry(demo::kSmackerEntry);
+
+    // Extract with the chosen option to path; the options' type line and
+    // items recorded.
+    QString type;
+    QStringList items;
+    int preselected = -1;
+    const auto extractAs = [&](int tag, const std::string& path) {
+        s.dialogs.push_back([&, tag](QDialog& d) {
+            auto& options = dynamic_cast<TExtractAsForm&>(d);
+            type = options.LbType->text();
+            items.clear();
+            for (QAbstractButton* b : options.Items->buttons())
+                items << b->text();
+            preselected = options.tag();
+            options.setTag(tag);
+            return int(QDialog::Accepted);
+        });
+        s.fileNames.push_back(qstr(path));
+        form.action("extract")->trigger();
+    };
+
+    const std::string wav = rig.scratch.dir.file("film.wav");
+    extractAs(3, wav);
+    QCOMPARE(type, QStringLiteral("Filetype: Smacker animation"));
+    QCOMPARE(items, (QStringList{QStringLiteral("MP4 video (H.264)"), QStringLiteral("WebM video (VP9)"),
+                         QStringLiteral("WAV (the sound alone)"), QStringLiteral("PNG frames (a folder of indexed PNGs)"),
+                         QString::fromLatin1(TExtractAsForm::kStoreItem)}));
+    QCOMPARE(preselected, 0);   // the film as it is stored
+    const Bytes wave = qt::readFile(wav);
+    const auto sound = demo::demoFilmSound();
+    QCOMPARE(wave.size(), sound.samples.size() + 44);
+    QVERIFY(std::equal(sound.samples.begin(), sound.samples.end(), wave.begin() + 44));
+
+    // The frames go into the folder named.
+    const std::string frames = rig.scratch.dir.file("film-frames");
+    extractAs(4, frames);
+    QCOMPARE(QDir(qstr(frames)).entryList(QDir::Files).size(), qsizetype{demo::kFilmFrames});
+    QVERIFY(QFileInfo::exists(qstr(frames) + QStringLiteral("/0001.png")));
+
+    // A video any player opens, read back with every frame.
+    const std::string mp4 = rig.scratch.dir.file("film.mp4");
+    extractAs(1, mp4);
+    video::VideoReader reader = video::VideoReader::openFile(mp4);
+    QCOMPARE(reader.info().width, demo::kFilmWidth);
+    QCOMPARE(reader.info().height, demo::kFilmHeight);
+    int count = 0;
+    while (reader.nextFrame())
+        ++count;
+    QCOMPARE(count, demo::kFilmFrames);
+    QVERIFY2(s.messages().isEmpty(), qPrintable(s.messages().join(QLatin1Char('\n'))));
 }
 
 QUARVANE_WINDOW_TEST(VideoWindowTest)

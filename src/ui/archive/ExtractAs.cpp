@@ -23,6 +23,7 @@ constexpr KindOptions kKinds[] = {
     {EntryType::Img, "Filetype: Image Data", false},
     {EntryType::Pal, "Filetype: Color palette", true},
     {EntryType::Xmi, "Filetype: XMI Midi", false},
+    {EntryType::Smk, "Filetype: Smacker animation", true},   // converting a film takes a while
 };
 
 const KindOptions* optionsOf(EntryType kind)
