@@ -29,6 +29,8 @@ constexpr std::array<int, 64> kRuns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
 
+// The low bits of a frame's size: bit 0 marks a key frame.
+constexpr std::uint32_t kKeyFrame = 0x01;
 // The frame type byte: a palette chunk, then one bit per sound track.
 constexpr std::uint8_t kFramePalette = 0x01;
 constexpr std::uint8_t kFrameTrack0 = 0x02;
@@ -539,8 +541,10 @@ Bytes FilmEncoder::finish(const PcmAudio* audio)
         putU32(out, rate);
     }
     putU32(out, 0);
-    for (const Bytes& bytes : frameBytes)
-        putU32(out, static_cast<std::uint32_t>(bytes.size()));
+    // Only the first frame stands alone: later ones build on the picture
+    // and palette before them.
+    for (std::size_t f = 0; f < frameBytes.size(); ++f)
+        putU32(out, static_cast<std::uint32_t>(frameBytes[f].size()) | (f == 0 ? kKeyFrame : 0u));
     out.insert(out.end(), frameTypes.begin(), frameTypes.end());
     out.insert(out.end(), treeBytes.begin(), treeBytes.end());
     for (const Bytes& bytes : frameBytes)

@@ -70,6 +70,10 @@ TEST(SmackerEncoder, FilmsComeBackAtTheirSizeAndLikeTheirSource)
             ASSERT_EQ(film.frames.size(), source.size());
             for (std::size_t f = 0; f < source.size(); ++f)
                 EXPECT_GE(psnr(source[f], film.frames[f]), c.leastPsnr) << "frame " << f;
+            // Only the first frame stands on its own.
+            std::vector<bool> key(source.size(), false);
+            key[0] = true;
+            EXPECT_EQ(film.keyFrame, key);
         }
 }
 

@@ -181,6 +181,7 @@ struct DecodedFilm {
     std::uint32_t soundRate = 0;   // the first track's rate word, flags included
     std::vector<RgbFrame> frames;
     std::vector<bool> paletteChunk;
+    std::vector<bool> keyFrame;
     std::vector<int> codedBlocks;  // blocks other than skip
     std::vector<std::vector<std::uint8_t>> sound;   // the first track's chunk of each frame
 };
@@ -231,6 +232,7 @@ inline DecodedFilm decodeTestFilm(std::span<const std::uint8_t> file)
         at += size;
         std::size_t pos = 0;
         film.paletteChunk.push_back((types[f] & 1) != 0);
+        film.keyFrame.push_back((sizes[f] & 1) != 0);
         if (types[f] & 1)
             pos = applyPaletteChunk(palette, frame);
         film.sound.emplace_back();
