@@ -657,8 +657,7 @@ public:
     {
         if (mNext >= mFrames.size())
             return false;
-        // A copy of the vector header only would need a view type; frames
-        // are copied one at a time, which costs little beside coding them.
+        // A copy, one frame at a time: little beside coding it.
         frame = mFrames[mNext++];
         return true;
     }
