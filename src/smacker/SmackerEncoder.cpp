@@ -687,6 +687,8 @@ Bytes encodeSmacker(FrameSource& frames, const PcmAudio* audio, const EncodeOpti
     if (!options.palettePerFrame) {
         int index = 0;
         encoder.histogram().add(first.rgb, kHistogramStep);
+        if (options.progress)
+            options.progress(1, 1);
         while (frames.next(frame)) {
             checkFrame(frame, ++index, &first);
             encoder.histogram().add(frame.rgb, kHistogramStep);

@@ -212,13 +212,19 @@ private:
 
 TEST(SmackerEncoder, FrameSourceIsReadTwiceForOnePaletteOnceForPalettesPerFrame)
 {
-    const std::vector<RgbFrame> frames = clipFrames(Clip::MovingShapes, 32, 24, 4);
+    const std::vector<RgbFrame> frames = clipFrames(Clip::MovingShapes, 32, 24, 3);
     for (const bool perFrame : {false, true}) {
         CountingSource source(frames);
         EncodeOptions options;
         options.palettePerFrame = perFrame;
+        std::vector<std::pair<int, int>> progress;
+        options.progress = [&](int pass, int count) { progress.emplace_back(pass, count); };
         EXPECT_EQ(encodeSmacker(source, nullptr, options), encode(frames, perFrame));
         EXPECT_EQ(source.rewinds, perFrame ? 1 : 2);
+        std::vector<std::pair<int, int>> expected{{2, 1}, {2, 2}, {2, 3}};
+        if (!perFrame)
+            expected.insert(expected.begin(), {{1, 1}, {1, 2}, {1, 3}});
+        EXPECT_EQ(progress, expected);
     }
 }
 
