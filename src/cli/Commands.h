@@ -57,6 +57,7 @@ struct Args {
     std::string mpqName;    // mpq extract: the file inside the MPQ archive
     std::string fps;        // smacker encode --fps: frames a second
     bool palettePerFrame = false;   // smacker encode --palette-per-frame
+    bool packSound = false;         // smacker encode --pack-sound
     AiArgs ai;
     TextArgs text;
     TilesetArgs tileset;

@@ -1,5 +1,6 @@
 // Smacker films on the command line:
-// `smacker encode VIDEO -o OUT.smk [--palette-per-frame] [--fps N]`.
+// `smacker encode VIDEO -o OUT.smk [--palette-per-frame] [--pack-sound]
+// [--fps N]`.
 #include "cli/Commands.h"
 #include "cli/Options.h"
 
@@ -92,6 +93,8 @@ void encodeOptions(CLI::App& app, Args& args)
     addOutputOption(app, args, "-o,--output", args.output, "The Smacker film to write (.smk)").required();
     flag(app, "--palette-per-frame", args.palettePerFrame,
         "Give every frame a palette of its own (better colours when scenes differ, larger file)");
+    flag(app, "--pack-sound", args.packSound,
+        "Pack the sound (differences of samples, Huffman-coded) instead of storing it as raw PCM");
     option(app, "--fps", args.fps,
         "Frames a second of the film instead of the video's own; the video's frames are then taken as they "
         "come, one for each frame of the film");
@@ -106,6 +109,7 @@ int encode(Session& s)
     smacker::EncodeOptions options;
     options.framesPerSecond = rate ? *rate : videoRate(s, info);
     options.palettePerFrame = s.args.palettePerFrame;
+    options.packSound = s.args.packSound;
     if (!s.args.quiet)
         options.progress = [&](int pass, int frames) {
             if (frames % kProgressFrames != 0)

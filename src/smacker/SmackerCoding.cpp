@@ -87,16 +87,12 @@ std::vector<int> huffmanLengths(std::span<const std::uint64_t> counts, int maxLe
 PrefixCode::PrefixCode(std::vector<int> codeLengths) : lengths(std::move(codeLengths))
 {
     bits.assign(lengths.size(), 0);
-    std::size_t usedCount = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i)
         if (lengths[i] > 0)
             order.push_back(i);
-    usedCount = order.size();
-    if (usedCount == 0) {
-        // One leaf of length 0 at most: the first symbol that has a length
-        // of 0 and was asked for is found by the caller through order.
+    // No lengths: one symbol at most, whose leaf codeFor() adds to order.
+    if (order.empty())
         return;
-    }
     std::stable_sort(order.begin(), order.end(),
         [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
     // Canonical codes, first branch in the highest bit; then turned round

@@ -29,10 +29,13 @@ constexpr std::array<int, 64> kRuns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 128, 256, 512, 1024, 2048};
 
+// The low bits of a frame's size: bit 0 marks a key frame.
+constexpr std::uint32_t kKeyFrame = 0x01;
 // The frame type byte: a palette chunk, then one bit per sound track.
 constexpr std::uint8_t kFramePalette = 0x01;
 constexpr std::uint8_t kFrameTrack0 = 0x02;
 // The sound track flags (the top byte of a track's rate).
+constexpr std::uint32_t kTrackPacked = 0x80u << 24;
 constexpr std::uint32_t kTrackPresent = 0x40u << 24;
 constexpr std::uint32_t kTrack16Bit = 0x20u << 24;
 constexpr std::uint32_t kTrackStereo = 0x10u << 24;
@@ -466,6 +469,68 @@ std::vector<std::size_t> soundCuts(const PcmAudio& audio, int frames, double fra
     return cuts;
 }
 
+// A packed sound chunk: its size unpacked, then in bits: data present,
+// stereo, 16-bit; a byte tree for each channel's differences (low and high
+// byte apart for 16-bit); each channel's first sample (the second channel
+// first, 16-bit ones high byte first); then every later sample as the
+// difference from the one before it in its channel.
+Bytes packSound(std::span<const std::uint8_t> pcm, const PcmAudio& audio)
+{
+    const bool stereo = audio.channels == 2;
+    const bool wide = audio.bitsPerSample == 16;
+    const std::size_t channels = stereo ? 2 : 1;
+    const std::size_t count = wide ? pcm.size() / 2 : pcm.size();
+    const auto sample = [&](std::size_t i) -> unsigned {
+        return wide ? pcm[2 * i] | (pcm[2 * i + 1] << 8) : pcm[i];
+    };
+    const unsigned mask = wide ? 0xFFFF : 0xFF;
+    const std::size_t treeCount = std::size_t{1} << ((wide ? 1 : 0) + (stereo ? 1 : 0));
+    const std::size_t treesPerChannel = wide ? 2 : 1;
+    std::array<std::array<std::uint64_t, 256>, 4> counts{};
+    std::vector<unsigned> deltas;
+    deltas.reserve(count);
+    for (std::size_t i = channels; i < count; ++i) {
+        const unsigned delta = (sample(i) - sample(i - channels)) & mask;
+        deltas.push_back(delta);
+        const std::size_t tree = (i % channels) * treesPerChannel;
+        ++counts[tree][delta & 0xFF];
+        if (wide)
+            ++counts[tree + 1][delta >> 8];
+    }
+    BitWriter bits;
+    bits.putBit(true);
+    bits.putBit(stereo);
+    bits.putBit(wide);
+    std::vector<PrefixCode> codes;
+    for (std::size_t t = 0; t < treeCount; ++t) {
+        if (std::all_of(counts[t].begin(), counts[t].end(), [](std::uint64_t n) { return n == 0; }))
+            counts[t][0] = 1;   // a channel without differences still has a tree
+        bits.putBit(true);
+        codes.push_back(writeByteTree(bits, counts[t]));
+    }
+    for (std::size_t ch = channels; ch-- > 0;) {
+        const unsigned first = sample(ch);
+        if (wide) {
+            bits.put(first >> 8, 8);
+            bits.put(first & 0xFF, 8);
+        } else {
+            bits.put(first, 8);
+        }
+    }
+    for (std::size_t i = channels; i < count; ++i) {
+        const unsigned delta = deltas[i - channels];
+        const std::size_t tree = (i % channels) * treesPerChannel;
+        codes[tree].write(bits, delta & 0xFF);
+        if (wide)
+            codes[tree + 1].write(bits, delta >> 8);
+    }
+    Bytes chunk;
+    putU32(chunk, static_cast<std::uint32_t>(pcm.size()));
+    const Bytes packed = bits.finish();
+    chunk.insert(chunk.end(), packed.begin(), packed.end());
+    return chunk;
+}
+
 std::int32_t frameRateField(double framesPerSecond)
 {
     // Whole milliseconds a frame when they are whole, else tens of
@@ -498,9 +563,10 @@ Bytes FilmEncoder::finish(const PcmAudio* audio)
         std::uint8_t type = frame.paletteChunk.empty() ? 0 : kFramePalette;
         if (hasSound && cuts[f] > soundStart) {
             const std::size_t size = cuts[f] - soundStart;
-            putU32(bytes, static_cast<std::uint32_t>(size + 4));
-            bytes.insert(bytes.end(), audio->samples.begin() + static_cast<std::ptrdiff_t>(soundStart),
-                audio->samples.begin() + static_cast<std::ptrdiff_t>(cuts[f]));
+            const std::span<const std::uint8_t> pcm(audio->samples.data() + soundStart, size);
+            const Bytes chunk = mOptions.packSound ? packSound(pcm, *audio) : Bytes(pcm.begin(), pcm.end());
+            putU32(bytes, static_cast<std::uint32_t>(chunk.size() + 4));
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
             largestSound = std::max(largestSound, static_cast<std::uint32_t>(size));
             soundStart = cuts[f];
             type |= kFrameTrack0;
@@ -535,12 +601,15 @@ Bytes FilmEncoder::finish(const PcmAudio* audio)
         std::uint32_t rate = 0;
         if (t == 0 && hasSound)
             rate = static_cast<std::uint32_t>(audio->sampleRate) | kTrackPresent
-                | (audio->bitsPerSample == 16 ? kTrack16Bit : 0) | (audio->channels == 2 ? kTrackStereo : 0);
+                | (audio->bitsPerSample == 16 ? kTrack16Bit : 0) | (audio->channels == 2 ? kTrackStereo : 0)
+                | (mOptions.packSound ? kTrackPacked : 0);
         putU32(out, rate);
     }
     putU32(out, 0);
-    for (const Bytes& bytes : frameBytes)
-        putU32(out, static_cast<std::uint32_t>(bytes.size()));
+    // Only the first frame stands alone: later ones build on the picture
+    // and palette before them.
+    for (std::size_t f = 0; f < frameBytes.size(); ++f)
+        putU32(out, static_cast<std::uint32_t>(frameBytes[f].size()) | (f == 0 ? kKeyFrame : 0u));
     out.insert(out.end(), frameTypes.begin(), frameTypes.end());
     out.insert(out.end(), treeBytes.begin(), treeBytes.end());
     for (const Bytes& bytes : frameBytes)
@@ -588,8 +657,7 @@ public:
     {
         if (mNext >= mFrames.size())
             return false;
-        // A copy of the vector header only would need a view type; frames
-        // are copied one at a time, which costs little beside coding them.
+        // A copy, one frame at a time: little beside coding it.
         frame = mFrames[mNext++];
         return true;
     }
@@ -619,6 +687,8 @@ Bytes encodeSmacker(FrameSource& frames, const PcmAudio* audio, const EncodeOpti
     if (!options.palettePerFrame) {
         int index = 0;
         encoder.histogram().add(first.rgb, kHistogramStep);
+        if (options.progress)
+            options.progress(1, 1);
         while (frames.next(frame)) {
             checkFrame(frame, ++index, &first);
             encoder.histogram().add(frame.rgb, kHistogramStep);

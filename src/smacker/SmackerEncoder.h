@@ -32,6 +32,9 @@ struct EncodeOptions {
     // Every frame gets a palette of its own instead of one chosen across
     // the film (better colours in a film whose scenes differ, larger files).
     bool palettePerFrame = false;
+    // Sound packed (each sample as its difference from the one before,
+    // Huffman-coded) instead of raw PCM: smaller, the same samples.
+    bool packSound = false;
     // Called after each frame read: pass 1 while the colours are chosen
     // (films with one palette only), pass 2 while the frames are coded.
     std::function<void(int pass, int frames)> progress;

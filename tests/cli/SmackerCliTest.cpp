@@ -60,7 +60,7 @@ TEST(SmackerCli, EncodesAVideoWithItsSound)
     };
     const Case cases[] = {
         {{}, -6667, false},
-        {{"--fps", "10", "--palette-per-frame"}, 100, true},
+        {{"--fps", "10", "--palette-per-frame", "--pack-sound"}, 100, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"smacker", "encode", dir.file("source.smk"), "-o", dir.file("out.smk"), "--quiet"};

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quarvane::test {
 namespace {
 
@@ -31,9 +33,20 @@ PcmAudio tone(int channels, int bits, int sampleFrames)
     audio.sampleRate = 22050;
     audio.channels = channels;
     audio.bitsPerSample = bits;
-    const std::size_t bytes = static_cast<std::size_t>(sampleFrames * channels * bits / 8);
-    for (std::size_t i = 0; i < bytes; ++i)
-        audio.samples.push_back(static_cast<std::uint8_t>((i * 37) ^ (i >> 5)));
+    // A different pitch in each channel, with a little noise.
+    std::uint32_t seed = 1;
+    for (int i = 0; i < sampleFrames; ++i)
+        for (int ch = 0; ch < channels; ++ch) {
+            seed = seed * 1103515245u + 12345u;
+            const double wave = std::sin(i * (0.03 + 0.02 * ch)) + static_cast<double>(seed >> 28) / 64;
+            if (bits == 8) {
+                audio.samples.push_back(static_cast<std::uint8_t>(128 + 100 * wave));
+            } else {
+                const auto v = static_cast<std::int16_t>(20000 * wave);
+                audio.samples.push_back(static_cast<std::uint8_t>(v & 0xFF));
+                audio.samples.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+            }
+        }
     return audio;
 }
 
@@ -70,6 +83,10 @@ TEST(SmackerEncoder, FilmsComeBackAtTheirSizeAndLikeTheirSource)
             ASSERT_EQ(film.frames.size(), source.size());
             for (std::size_t f = 0; f < source.size(); ++f)
                 EXPECT_GE(psnr(source[f], film.frames[f]), c.leastPsnr) << "frame " << f;
+            // Only the first frame stands on its own.
+            std::vector<bool> key(source.size(), false);
+            key[0] = true;
+            EXPECT_EQ(film.keyFrame, key);
         }
 }
 
@@ -106,13 +123,16 @@ TEST(SmackerEncoder, SoundComesBackExactlySplitByTime)
         const char* name;
         int channels;
         int bits;
+        bool packed;
         std::uint32_t flags;   // the track's flag byte
     };
     const Case cases[] = {
-        {"mono_8_bit", 1, 8, 0x40},
-        {"mono_16_bit", 1, 16, 0x60},
-        {"stereo_8_bit", 2, 8, 0x50},
-        {"stereo_16_bit", 2, 16, 0x70},
+        {"mono_8_bit", 1, 8, false, 0x40},
+        {"mono_16_bit", 1, 16, false, 0x60},
+        {"stereo_8_bit", 2, 8, false, 0x50},
+        {"stereo_16_bit", 2, 16, false, 0x70},
+        {"packed_mono_8_bit", 1, 8, true, 0xC0},
+        {"packed_stereo_16_bit", 2, 16, true, 0xF0},
     };
     const std::vector<RgbFrame> frames = clipFrames(Clip::MovingShapes, 32, 32, 6);
     for (const Case& c : cases) {
@@ -120,7 +140,10 @@ TEST(SmackerEncoder, SoundComesBackExactlySplitByTime)
         // 22050 Hz at 15 frames a second: 1470 sample frames a frame, and
         // a few more at the end that the last frame carries.
         const PcmAudio audio = tone(c.channels, c.bits, 1470 * 6 + 3);
-        const DecodedFilm film = decodeTestFilm(encode(frames, false, &audio));
+        EncodeOptions options;
+        options.packSound = c.packed;
+        const Bytes bytes = encodeSmacker(frames, &audio, options);
+        const DecodedFilm film = decodeTestFilm(bytes);
         EXPECT_EQ(film.soundRate, 22050u | (c.flags << 24));
         Bytes joined;
         const std::size_t frameBytes = static_cast<std::size_t>(1470 * c.channels * c.bits / 8);
@@ -130,6 +153,9 @@ TEST(SmackerEncoder, SoundComesBackExactlySplitByTime)
             joined.insert(joined.end(), film.sound[f].begin(), film.sound[f].end());
         }
         EXPECT_EQ(joined, audio.samples);
+        if (c.packed) {
+            EXPECT_LT(bytes.size(), encode(frames, false, &audio).size());
+        }
     }
 }
 
@@ -186,13 +212,19 @@ private:
 
 TEST(SmackerEncoder, FrameSourceIsReadTwiceForOnePaletteOnceForPalettesPerFrame)
 {
-    const std::vector<RgbFrame> frames = clipFrames(Clip::MovingShapes, 32, 24, 4);
+    const std::vector<RgbFrame> frames = clipFrames(Clip::MovingShapes, 32, 24, 3);
     for (const bool perFrame : {false, true}) {
         CountingSource source(frames);
         EncodeOptions options;
         options.palettePerFrame = perFrame;
+        std::vector<std::pair<int, int>> progress;
+        options.progress = [&](int pass, int count) { progress.emplace_back(pass, count); };
         EXPECT_EQ(encodeSmacker(source, nullptr, options), encode(frames, perFrame));
         EXPECT_EQ(source.rewinds, perFrame ? 1 : 2);
+        std::vector<std::pair<int, int>> expected{{2, 1}, {2, 2}, {2, 3}};
+        if (!perFrame)
+            expected.insert(expected.begin(), {{1, 1}, {1, 2}, {1, 3}});
+        EXPECT_EQ(progress, expected);
     }
 }
 
@@ -249,9 +281,13 @@ TEST(SmackerEncoderFfmpeg, FfmpegReadsTheFilmsBack)
     const PcmAudio audio = tone(2, 16, 1470 * 10);
     for (const Clip clip : {Clip::Gradient, Clip::MovingShapes, Clip::Text, Clip::Scrolling})
         for (const bool perFrame : {false, true}) {
-            SCOPED_TRACE(std::string(clipName(clip)) + (perFrame ? " palette per frame" : " one palette"));
+            SCOPED_TRACE(std::string(clipName(clip)) + (perFrame ? " palette per frame, packed sound" : " one palette"));
             const std::vector<RgbFrame> source = clipFrames(clip, 96, 64, 10);
-            video::VideoReader reader = video::VideoReader::openBytes(encode(source, perFrame, &audio), "clip.smk");
+            EncodeOptions options;
+            options.palettePerFrame = perFrame;
+            options.packSound = perFrame;
+            video::VideoReader reader =
+                video::VideoReader::openBytes(encodeSmacker(source, &audio, options), "clip.smk");
             EXPECT_EQ(reader.info().codec, "smackvideo");
             EXPECT_EQ(reader.info().width, 96);
             EXPECT_EQ(reader.info().height, 64);

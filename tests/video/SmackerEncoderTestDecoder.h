@@ -18,6 +18,13 @@ namespace quarvane::test {
 
 using smacker::RgbFrame;
 
+inline std::uint32_t testU32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    if (at + 4 > b.size())
+        throw std::runtime_error("file ends inside a field at " + std::to_string(at));
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
 class TestBitReader {
 public:
     explicit TestBitReader(std::span<const std::uint8_t> bytes) : mBytes(bytes) {}
@@ -174,6 +181,43 @@ inline std::size_t applyPaletteChunk(TestPalette& palette, std::span<const std::
     return size;
 }
 
+// A packed sound chunk unpacked: differences from the sample before, coded
+// by a byte tree for each channel (two for 16-bit ones: low, high byte).
+inline std::vector<std::uint8_t> unpackTestSound(std::span<const std::uint8_t> chunk)
+{
+    const std::uint32_t size = testU32(chunk, 0);
+    TestBitReader in(chunk.subspan(4));
+    if (in.bit() != 1)
+        throw std::runtime_error("packed sound without data");
+    const bool stereo = in.bit() == 1;
+    const bool wide = in.bit() == 1;
+    std::vector<TestTree> trees;
+    for (int t = 0; t < (1 << ((wide ? 1 : 0) + (stereo ? 1 : 0))); ++t) {
+        in.bit();
+        trees.push_back(readByteTree(in));
+    }
+    const std::size_t channels = stereo ? 2 : 1;
+    const std::size_t count = wide ? size / 2 : size;
+    std::array<unsigned, 2> previous{};
+    for (std::size_t ch = channels; ch-- > 0;)
+        previous[ch] = wide ? (in.bits(8) << 8) | in.bits(8) : in.bits(8);
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t ch = i % channels;
+        if (i >= channels) {
+            const std::size_t t = wide ? 2 * ch : ch;
+            unsigned delta = trees[t].decode(in);
+            if (wide)
+                delta |= trees[t + 1].decode(in) << 8;
+            previous[ch] = (previous[ch] + delta) & (wide ? 0xFFFFu : 0xFFu);
+        }
+        out.push_back(static_cast<std::uint8_t>(previous[ch]));
+        if (wide)
+            out.push_back(static_cast<std::uint8_t>(previous[ch] >> 8));
+    }
+    return out;
+}
+
 struct DecodedFilm {
     int width = 0;
     int height = 0;
@@ -181,16 +225,11 @@ struct DecodedFilm {
     std::uint32_t soundRate = 0;   // the first track's rate word, flags included
     std::vector<RgbFrame> frames;
     std::vector<bool> paletteChunk;
+    std::vector<bool> keyFrame;
     std::vector<int> codedBlocks;  // blocks other than skip
     std::vector<std::vector<std::uint8_t>> sound;   // the first track's chunk of each frame
 };
 
-inline std::uint32_t testU32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    if (at + 4 > b.size())
-        throw std::runtime_error("file ends inside a field at " + std::to_string(at));
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 inline DecodedFilm decodeTestFilm(std::span<const std::uint8_t> file)
 {
@@ -231,6 +270,7 @@ inline DecodedFilm decodeTestFilm(std::span<const std::uint8_t> file)
         at += size;
         std::size_t pos = 0;
         film.paletteChunk.push_back((types[f] & 1) != 0);
+        film.keyFrame.push_back((sizes[f] & 1) != 0);
         if (types[f] & 1)
             pos = applyPaletteChunk(palette, frame);
         film.sound.emplace_back();
@@ -239,7 +279,9 @@ inline DecodedFilm decodeTestFilm(std::span<const std::uint8_t> file)
                 const std::uint32_t length = testU32(frame, pos);
                 if (length < 4 || pos + length > frame.size())
                     throw std::runtime_error("bad sound chunk size");
-                if (track == 0)
+                if (track == 0 && (film.soundRate >> 31) != 0)
+                    film.sound.back() = unpackTestSound(frame.subspan(pos + 4, length - 4));
+                else if (track == 0)
                     film.sound.back().assign(frame.begin() + static_cast<std::ptrdiff_t>(pos + 4),
                         frame.begin() + static_cast<std::ptrdiff_t>(pos + length));
                 pos += length;
