@@ -348,6 +348,7 @@ Bytes demoFilm()
     const auto sound = demoFilmSound();
     smacker::EncodeOptions options;
     options.framesPerSecond = kFilmFramesPerSecond;
+    options.packSound = true;   // Smacker's own lossless sound packing, as the game's films have it
     return smacker::encodeSmacker(frames, &sound, options);
 }
 
