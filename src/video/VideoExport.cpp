@@ -31,6 +31,24 @@ class MemoryOutput {
 public:
     explicit MemoryOutput(const char* container)
     {
+        // The destructor does not run for a constructor that throws.
+        try {
+            open(container);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    MemoryOutput(const MemoryOutput&) = delete;
+    MemoryOutput& operator=(const MemoryOutput&) = delete;
+    ~MemoryOutput() { release(); }
+
+    AVFormatContext* format() const { return mFormat; }
+    Bytes take() { return std::move(mBytes); }
+
+private:
+    void open(const char* container)
+    {
         const FFmpeg& av = ffmpeg();
         const int made = av.avformat_alloc_output_context2(&mFormat, nullptr, container, nullptr);
         if (made < 0 || !mFormat)
@@ -46,23 +64,19 @@ public:
         mFormat->pb = mIo;
         mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    MemoryOutput(const MemoryOutput&) = delete;
-    MemoryOutput& operator=(const MemoryOutput&) = delete;
-    ~MemoryOutput()
+
+    void release()
     {
         const FFmpeg& av = ffmpeg();
         if (mFormat)
             av.avformat_free_context(mFormat);
+        mFormat = nullptr;
         if (mIo) {
             av.av_free(mIo->buffer);
             av.avio_context_free(&mIo);
         }
     }
 
-    AVFormatContext* format() const { return mFormat; }
-    Bytes take() { return std::move(mBytes); }
-
-private:
     static int write(void* opaque, std::uint8_t* data, int size)
     {
         auto* self = static_cast<MemoryOutput*>(opaque);

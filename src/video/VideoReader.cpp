@@ -65,18 +65,35 @@ class Input {
 public:
     Input(std::shared_ptr<Source> source, const std::string& name) : mSource(std::move(source))
     {
+        // The destructor does not run for a constructor that throws.
+        try {
+            open(name);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input() { release(); }
+
+    AVFormatContext* format() const { return mFormat; }
+
+private:
+    void open(const std::string& name)
+    {
         const FFmpeg& av = ffmpeg();
         auto* buffer = static_cast<unsigned char*>(av.av_malloc(kIoBufferSize));
         if (!buffer)
-            throw Error("Out of memory reading " + inQuotes(name));
+            throw std::bad_alloc();
         mIo = av.avio_alloc_context(buffer, kIoBufferSize, 0, this, &Input::read, nullptr, &Input::seek);
         if (!mIo) {
             av.av_free(buffer);
-            throw Error("Out of memory reading " + inQuotes(name));
+            throw std::bad_alloc();
         }
         mFormat = av.avformat_alloc_context();
         if (!mFormat)
-            throw Error("Out of memory reading " + inQuotes(name));
+            throw std::bad_alloc();
         mFormat->pb = mIo;
         mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
         // A failed open frees the context.
@@ -86,9 +103,8 @@ public:
         if (result < 0)
             throw Error(inQuotes(name) + " : " + errorText(result));
     }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-    ~Input()
+
+    void release()
     {
         const FFmpeg& av = ffmpeg();
         if (mFormat)
@@ -99,9 +115,6 @@ public:
         }
     }
 
-    AVFormatContext* format() const { return mFormat; }
-
-private:
     static int read(void* opaque, std::uint8_t* buffer, int size)
     {
         auto* self = static_cast<Input*>(opaque);
