@@ -21,7 +21,6 @@ constexpr std::int64_t kMaxPixels = std::int64_t{7680} * 4320;
 constexpr std::size_t kMaxAudioBytes = std::size_t{512} << 20;
 // Packets a demuxer may hand over without one of them giving a frame.
 constexpr int kMaxPacketsWithoutFrame = 1 << 16;
-constexpr int kIoBufferSize = 1 << 15;
 
 // Where a reader's bytes come from: a file (read at positions, so that two
 // demuxers can share it) or bytes held in memory.
@@ -83,14 +82,7 @@ private:
     void open(const std::string& name)
     {
         const FFmpeg& av = ffmpeg();
-        auto* buffer = static_cast<unsigned char*>(av.av_malloc(kIoBufferSize));
-        if (!buffer)
-            throw std::bad_alloc();
-        mIo = av.avio_alloc_context(buffer, kIoBufferSize, 0, this, &Input::read, nullptr, &Input::seek);
-        if (!mIo) {
-            av.av_free(buffer);
-            throw std::bad_alloc();
-        }
+        mIo = newIoContext(this, &Input::read, nullptr, &Input::seek);
         mFormat = av.avformat_alloc_context();
         if (!mFormat)
             throw std::bad_alloc();
@@ -106,13 +98,9 @@ private:
 
     void release()
     {
-        const FFmpeg& av = ffmpeg();
         if (mFormat)
-            av.avformat_close_input(&mFormat);
-        if (mIo) {
-            av.av_free(mIo->buffer);
-            av.avio_context_free(&mIo);
-        }
+            ffmpeg().avformat_close_input(&mFormat);
+        freeIoContext(mIo);
     }
 
     static int read(void* opaque, std::uint8_t* buffer, int size)
@@ -132,19 +120,11 @@ private:
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
     {
         auto* self = static_cast<Input*>(opaque);
-        const auto size = static_cast<std::int64_t>(self->mSource->size());
-        std::int64_t target = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return size;
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = static_cast<std::int64_t>(self->mPos) + offset; break;
-        case SEEK_END: target = size + offset; break;
-        default: return AVERROR(EINVAL);
-        }
-        if (target < 0 || target > size)
-            return AVERROR(EINVAL);
-        self->mPos = static_cast<std::uint64_t>(target);
-        return target;
+        const std::int64_t answer = seekAnswer(static_cast<std::int64_t>(self->mPos),
+            static_cast<std::int64_t>(self->mSource->size()), offset, whence, false);
+        if (answer >= 0 && (whence & AVSEEK_SIZE) == 0)
+            self->mPos = static_cast<std::uint64_t>(answer);
+        return answer;
     }
 
     std::shared_ptr<Source> mSource;
