@@ -1,11 +1,13 @@
 #include "video/VideoReader.h"
 
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
 #include "video/FFmpeg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,6 +60,32 @@ private:
     File mFile;
     std::uint64_t mSize;
 };
+
+// A Smacker header's claims checked against the file before FFmpeg reads
+// it: FFmpeg allocates the frame table the count asks for (up to 80 MB)
+// before it finds that a few bytes cannot hold it.
+void checkSmackerHeader(Source& source, const std::string& name)
+{
+    constexpr std::size_t kHeaderSize = 104;
+    constexpr std::size_t kFrameCountAt = 12;
+    constexpr std::size_t kFlagsAt = 20;
+    constexpr std::uint32_t kRingFrame = 0x01;
+    constexpr std::uint64_t kTableBytesPerFrame = 5;   // a 32-bit size and a flag byte
+    std::array<std::uint8_t, kHeaderSize> header{};
+    if (source.readAt(0, header) < header.size())
+        return;
+    const bool smacker = header[0] == 'S' && header[1] == 'M' && header[2] == 'K' && (header[3] == '2' || header[3] == '4');
+    if (!smacker)
+        return;
+    const std::uint32_t width = loadU32le(header.data() + 4);
+    const std::uint32_t height = loadU32le(header.data() + 8);
+    if (width > static_cast<std::uint32_t>(kMaxSide) || height > static_cast<std::uint32_t>(kMaxSide))
+        throw Error(format("%s : a frame of %u x %u is beyond what can be read", inQuotes(name).c_str(), width, height));
+    const std::uint64_t frames = std::uint64_t{loadU32le(header.data() + kFrameCountAt)}
+        + ((loadU32le(header.data() + kFlagsAt) & kRingFrame) ? 1 : 0);
+    if (frames > (source.size() - kHeaderSize) / kTableBytesPerFrame)
+        throw Error(inQuotes(name) + " : " + errorText(AVERROR_INVALIDDATA));
+}
 
 // One demuxer over a source, with its own position.
 class Input {
@@ -239,6 +267,7 @@ struct VideoReader::State {
     {
         decoder.reset();
         input.reset();
+        checkSmackerHeader(*source, name);
         input = std::make_unique<Input>(source, name);
         const AVFormatContext* container = input->format();
         videoStream = firstStream(container, AVMEDIA_TYPE_VIDEO);
