@@ -63,4 +63,43 @@ std::string errorText(int code)
     return text.data();
 }
 
+AVIOContext* newIoContext(void* opaque, ReadPacket read, WritePacket write, SeekTo seek)
+{
+    constexpr int kBufferSize = 1 << 16;
+    const FFmpeg& av = ffmpeg();
+    auto* buffer = static_cast<unsigned char*>(av.av_malloc(kBufferSize));
+    if (!buffer)
+        throw std::bad_alloc();
+    AVIOContext* io = av.avio_alloc_context(buffer, kBufferSize, write ? 1 : 0, opaque, read, write, seek);
+    if (!io) {
+        av.av_free(buffer);
+        throw std::bad_alloc();
+    }
+    return io;
+}
+
+void freeIoContext(AVIOContext*& io)
+{
+    if (!io)
+        return;
+    // The context may have replaced its buffer: free the one it holds.
+    ffmpeg().av_free(io->buffer);
+    ffmpeg().avio_context_free(&io);
+}
+
+std::int64_t seekAnswer(std::int64_t pos, std::int64_t size, std::int64_t offset, int whence, bool pastEnd)
+{
+    std::int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = pos + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0 || (!pastEnd && target > size))
+        return AVERROR(EINVAL);
+    return target;
+}
+
 } // namespace quarvane::video

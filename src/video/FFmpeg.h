@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -55,6 +56,19 @@ const FFmpeg& ffmpeg();
 
 // FFmpeg's text for an error code: "Invalid data found when processing input".
 std::string errorText(int code);
+
+// An I/O context over callbacks (read or write, and seek) with a buffer of
+// its own; freeIoContext frees both. Throws std::bad_alloc.
+using ReadPacket = int (*)(void* opaque, std::uint8_t* buffer, int size);
+using WritePacket = int (*)(void* opaque, std::uint8_t* buffer, int size);
+using SeekTo = std::int64_t (*)(void* opaque, std::int64_t offset, int whence);
+AVIOContext* newIoContext(void* opaque, ReadPacket read, WritePacket write, SeekTo seek);
+void freeIoContext(AVIOContext*& io);
+
+// What a seek callback over size bytes at pos answers: the size for
+// AVSEEK_SIZE, else the new position (beyond the end only where
+// pastEnd), or a negative error for one outside.
+std::int64_t seekAnswer(std::int64_t pos, std::int64_t size, std::int64_t offset, int whence, bool pastEnd);
 
 // Owners of FFmpeg's objects.
 struct CodecDeleter {

@@ -15,7 +15,6 @@ namespace quarvane::video {
 
 namespace {
 
-constexpr int kIoBufferSize = 1 << 16;
 constexpr std::int64_t kAudioBitRate = 128000;
 constexpr int kDefaultAudioFrame = 1024;
 constexpr int kMinNumberWidth = 4;
@@ -31,38 +30,41 @@ class MemoryOutput {
 public:
     explicit MemoryOutput(const char* container)
     {
-        const FFmpeg& av = ffmpeg();
-        const int made = av.avformat_alloc_output_context2(&mFormat, nullptr, container, nullptr);
-        if (made < 0 || !mFormat)
-            encodeFailed(made < 0 ? made : AVERROR_MUXER_NOT_FOUND);
-        auto* buffer = static_cast<unsigned char*>(av.av_malloc(kIoBufferSize));
-        if (!buffer)
-            throw std::bad_alloc();
-        mIo = av.avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &MemoryOutput::write, &MemoryOutput::seek);
-        if (!mIo) {
-            av.av_free(buffer);
-            throw std::bad_alloc();
+        // The destructor does not run for a constructor that throws.
+        try {
+            open(container);
+        } catch (...) {
+            release();
+            throw;
         }
-        mFormat->pb = mIo;
-        mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     MemoryOutput(const MemoryOutput&) = delete;
     MemoryOutput& operator=(const MemoryOutput&) = delete;
-    ~MemoryOutput()
-    {
-        const FFmpeg& av = ffmpeg();
-        if (mFormat)
-            av.avformat_free_context(mFormat);
-        if (mIo) {
-            av.av_free(mIo->buffer);
-            av.avio_context_free(&mIo);
-        }
-    }
+    ~MemoryOutput() { release(); }
 
     AVFormatContext* format() const { return mFormat; }
     Bytes take() { return std::move(mBytes); }
 
 private:
+    void open(const char* container)
+    {
+        const FFmpeg& av = ffmpeg();
+        const int made = av.avformat_alloc_output_context2(&mFormat, nullptr, container, nullptr);
+        if (made < 0 || !mFormat)
+            encodeFailed(made < 0 ? made : AVERROR_MUXER_NOT_FOUND);
+        mIo = newIoContext(this, nullptr, &MemoryOutput::write, &MemoryOutput::seek);
+        mFormat->pb = mIo;
+        mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+
+    void release()
+    {
+        if (mFormat)
+            ffmpeg().avformat_free_context(mFormat);
+        mFormat = nullptr;
+        freeIoContext(mIo);
+    }
+
     static int write(void* opaque, std::uint8_t* data, int size)
     {
         auto* self = static_cast<MemoryOutput*>(opaque);
@@ -77,19 +79,11 @@ private:
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
     {
         auto* self = static_cast<MemoryOutput*>(opaque);
-        const auto size = static_cast<std::int64_t>(self->mBytes.size());
-        std::int64_t target = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return size;
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = static_cast<std::int64_t>(self->mPos) + offset; break;
-        case SEEK_END: target = size + offset; break;
-        default: return AVERROR(EINVAL);
-        }
-        if (target < 0)
-            return AVERROR(EINVAL);
-        self->mPos = static_cast<std::size_t>(target);
-        return target;
+        const std::int64_t answer = seekAnswer(static_cast<std::int64_t>(self->mPos),
+            static_cast<std::int64_t>(self->mBytes.size()), offset, whence, true);
+        if (answer >= 0 && (whence & AVSEEK_SIZE) == 0)
+            self->mPos = static_cast<std::size_t>(answer);
+        return answer;
     }
 
     AVFormatContext* mFormat = nullptr;

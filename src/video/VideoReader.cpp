@@ -1,11 +1,13 @@
 #include "video/VideoReader.h"
 
+#include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
 #include "base/Text.h"
 #include "video/FFmpeg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,7 +23,6 @@ constexpr std::int64_t kMaxPixels = std::int64_t{7680} * 4320;
 constexpr std::size_t kMaxAudioBytes = std::size_t{512} << 20;
 // Packets a demuxer may hand over without one of them giving a frame.
 constexpr int kMaxPacketsWithoutFrame = 1 << 16;
-constexpr int kIoBufferSize = 1 << 15;
 
 // Where a reader's bytes come from: a file (read at positions, so that two
 // demuxers can share it) or bytes held in memory.
@@ -60,23 +61,59 @@ private:
     std::uint64_t mSize;
 };
 
+// A Smacker header's claims checked against the file before FFmpeg reads
+// it: FFmpeg allocates the frame table the count asks for (up to 80 MB)
+// before it finds that a few bytes cannot hold it.
+void checkSmackerHeader(Source& source, const std::string& name)
+{
+    constexpr std::size_t kHeaderSize = 104;
+    constexpr std::size_t kFrameCountAt = 12;
+    constexpr std::size_t kFlagsAt = 20;
+    constexpr std::uint32_t kRingFrame = 0x01;
+    constexpr std::uint64_t kTableBytesPerFrame = 5;   // a 32-bit size and a flag byte
+    std::array<std::uint8_t, kHeaderSize> header{};
+    if (source.readAt(0, header) < header.size())
+        return;
+    const bool smacker = header[0] == 'S' && header[1] == 'M' && header[2] == 'K' && (header[3] == '2' || header[3] == '4');
+    if (!smacker)
+        return;
+    const std::uint32_t width = loadU32le(header.data() + 4);
+    const std::uint32_t height = loadU32le(header.data() + 8);
+    if (width > static_cast<std::uint32_t>(kMaxSide) || height > static_cast<std::uint32_t>(kMaxSide))
+        throw Error(format("%s : a frame of %u x %u is beyond what can be read", inQuotes(name).c_str(), width, height));
+    const std::uint64_t frames = std::uint64_t{loadU32le(header.data() + kFrameCountAt)}
+        + ((loadU32le(header.data() + kFlagsAt) & kRingFrame) ? 1 : 0);
+    if (frames > (source.size() - kHeaderSize) / kTableBytesPerFrame)
+        throw Error(inQuotes(name) + " : " + errorText(AVERROR_INVALIDDATA));
+}
+
 // One demuxer over a source, with its own position.
 class Input {
 public:
     Input(std::shared_ptr<Source> source, const std::string& name) : mSource(std::move(source))
     {
-        const FFmpeg& av = ffmpeg();
-        auto* buffer = static_cast<unsigned char*>(av.av_malloc(kIoBufferSize));
-        if (!buffer)
-            throw Error("Out of memory reading " + inQuotes(name));
-        mIo = av.avio_alloc_context(buffer, kIoBufferSize, 0, this, &Input::read, nullptr, &Input::seek);
-        if (!mIo) {
-            av.av_free(buffer);
-            throw Error("Out of memory reading " + inQuotes(name));
+        // The destructor does not run for a constructor that throws.
+        try {
+            open(name);
+        } catch (...) {
+            release();
+            throw;
         }
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input() { release(); }
+
+    AVFormatContext* format() const { return mFormat; }
+
+private:
+    void open(const std::string& name)
+    {
+        const FFmpeg& av = ffmpeg();
+        mIo = newIoContext(this, &Input::read, nullptr, &Input::seek);
         mFormat = av.avformat_alloc_context();
         if (!mFormat)
-            throw Error("Out of memory reading " + inQuotes(name));
+            throw std::bad_alloc();
         mFormat->pb = mIo;
         mFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
         // A failed open frees the context.
@@ -86,22 +123,14 @@ public:
         if (result < 0)
             throw Error(inQuotes(name) + " : " + errorText(result));
     }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-    ~Input()
+
+    void release()
     {
-        const FFmpeg& av = ffmpeg();
         if (mFormat)
-            av.avformat_close_input(&mFormat);
-        if (mIo) {
-            av.av_free(mIo->buffer);
-            av.avio_context_free(&mIo);
-        }
+            ffmpeg().avformat_close_input(&mFormat);
+        freeIoContext(mIo);
     }
 
-    AVFormatContext* format() const { return mFormat; }
-
-private:
     static int read(void* opaque, std::uint8_t* buffer, int size)
     {
         auto* self = static_cast<Input*>(opaque);
@@ -119,19 +148,11 @@ private:
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
     {
         auto* self = static_cast<Input*>(opaque);
-        const auto size = static_cast<std::int64_t>(self->mSource->size());
-        std::int64_t target = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return size;
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = static_cast<std::int64_t>(self->mPos) + offset; break;
-        case SEEK_END: target = size + offset; break;
-        default: return AVERROR(EINVAL);
-        }
-        if (target < 0 || target > size)
-            return AVERROR(EINVAL);
-        self->mPos = static_cast<std::uint64_t>(target);
-        return target;
+        const std::int64_t answer = seekAnswer(static_cast<std::int64_t>(self->mPos),
+            static_cast<std::int64_t>(self->mSource->size()), offset, whence, false);
+        if (answer >= 0 && (whence & AVSEEK_SIZE) == 0)
+            self->mPos = static_cast<std::uint64_t>(answer);
+        return answer;
     }
 
     std::shared_ptr<Source> mSource;
@@ -246,6 +267,7 @@ struct VideoReader::State {
     {
         decoder.reset();
         input.reset();
+        checkSmackerHeader(*source, name);
         input = std::make_unique<Input>(source, name);
         const AVFormatContext* container = input->format();
         videoStream = firstStream(container, AVMEDIA_TYPE_VIDEO);

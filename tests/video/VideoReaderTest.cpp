@@ -157,6 +157,30 @@ TEST(VideoReader, FilesAndMessages)
     EXPECT_FALSE(librariesMissing());
 }
 
+// A header claiming more than the file can hold is refused before FFmpeg
+// allocates for the claim.
+TEST(VideoReader, HeadersClaimingTooMuchAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint32_t value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"frame_count_beyond_the_file", 12, 0xFFFFF0, "\"big.smk\" : Invalid data found when processing input"},
+        {"width_beyond_8192", 4, 100000, "\"big.smk\" : a frame of 100000 x 24 is beyond what can be read"},
+        {"height_beyond_8192", 8, 0x80000000u, "\"big.smk\" : a frame of 32 x 2147483648 is beyond what can be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = test::makeSmacker(SmackerSpec{});
+        for (int i = 0; i < 4; ++i)
+            bytes[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        EXPECT_EQ(test::errorOf([&] { VideoReader::openBytes(bytes, "big.smk"); }), c.message);
+    }
+}
+
 TEST(VideoReader, ADamagedFrameIsNamed)
 {
     SmackerSpec spec;
