@@ -206,24 +206,46 @@ double TVideoForm::secondsOf(int index) const
     return index / mFps;
 }
 
-void TVideoForm::showFrame(const video::VideoFrame& frame)
+QImage TVideoForm::imageOf(const video::VideoFrame& frame)
 {
-    QImage image(reinterpret_cast<const uchar*>(frame.rgb.data()), frame.width, frame.height, frame.width * 3,
+    const QImage view(reinterpret_cast<const uchar*>(frame.rgb.data()), frame.width, frame.height, frame.width * 3,
         QImage::Format_RGB888);
-    mView->setImage(image.copy());
-    mShown = frame.index;
+    return view.copy();
+}
+
+void TVideoForm::showImage(int index, const QImage& image)
+{
+    mView->setImage(image);
+    mShown = index;
+}
+
+void TVideoForm::remember(int index, const QImage& image)
+{
+    // The frames just decoded, so that stepping or dragging back a little
+    // needs no decoding from the start (the reader can only go forward).
+    mRecent[index] = image;
+    while (mRecent.size() > kRecentFrames)
+        mRecent.erase(mRecent.begin());
 }
 
 bool TVideoForm::advanceTo(int index)
 {
     if (mFrameCount > 0)
         index = std::clamp(index, 0, mFrameCount - 1);
+    if (index < mNext) {
+        if (const auto recent = mRecent.find(index); recent != mRecent.end()) {
+            showImage(index, recent->second);
+            mFailure.clear();
+            return true;
+        }
+    }
     try {
         if (index < mNext || index > mNext + 2 * std::max(1, static_cast<int>(mFps))) {
             // Back, or far ahead: the reader starts again from the nearest
             // frame it can decode from.
             mReader.seek(index);
             mNext = index;
+            mRecent.clear();
         }
         std::optional<video::VideoFrame> last;
         while (mNext <= index) {
@@ -232,9 +254,14 @@ bool TVideoForm::advanceTo(int index)
                 break;
             mNext = frame->index + 1;
             last = std::move(frame);
+            if (mNext <= index)
+                remember(last->index, imageOf(*last));
         }
-        if (last)
-            showFrame(*last);
+        if (last) {
+            const QImage image = imageOf(*last);
+            remember(last->index, image);
+            showImage(last->index, image);
+        }
         mFailure.clear();
         return true;
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -92,7 +93,9 @@ private:
     // Decodes frames up to index (from where the reader stands, or after a
     // seek) and shows the last; false when a frame could not be decoded.
     bool advanceTo(int index);
-    void showFrame(const video::VideoFrame& frame);
+    static QImage imageOf(const video::VideoFrame& frame);
+    void showImage(int index, const QImage& image);
+    void remember(int index, const QImage& image);
     void fail(const std::exception& e);
     void startSound();
     void stopSound();
@@ -108,6 +111,9 @@ private:
     bool mPlaying = false;
     int mPlayFrom = 0;             // the frame shown when playing (re)started
     QElapsedTimer mClock;
+    // The last frames decoded, by index: steps back show them at once.
+    static constexpr std::size_t kRecentFrames = 48;
+    std::map<int, QImage> mRecent;
     QString mFailure;
 
     video::AudioTrack mAudio;
