@@ -95,8 +95,9 @@ void showPalette(Workspace& ws, const TWarEntry& entry)
 
 // The kinds whose extract options offer conversions beside saving the
 // entry as it is: every format the conversion table has for each, in the
-// table's order (a picture as BMP first, then PNG).
-constexpr EntryType kExtractOffers[] = {EntryType::Img, EntryType::Pal, EntryType::Xmi};
+// table's order (a picture as BMP first, then PNG; a film as MP4, WebM, its
+// sound as WAV, or its frames into the folder chosen).
+constexpr EntryType kExtractOffers[] = {EntryType::Img, EntryType::Pal, EntryType::Xmi, EntryType::Smk};
 
 // The entry's content, decoded, written by the table's conversion as a file
 // of format at path; a picture takes the palette the palette question

@@ -1,10 +1,6 @@
 #include "ui/video/VideoWindows.h"
 
-#include "archive/WarArchive.h"
-#include "base/File.h"
 #include "base/ReadFile.h"
-#include "base/Status.h"
-#include "kit/Conversions.h"
 #include "ui/archive/ArchiveWindows.h"
 #include "ui/common/Commands.h"
 #include "ui/common/FileDialogs.h"
@@ -41,27 +37,6 @@ void registerVideoWindows(CommandTable& table, Workspace& workspace)
 {
     setSmackerWindow(&openVideoWindow);
     Workspace* ws = &workspace;
-    // The extract options of a Smacker entry: a video, its sound, or its
-    // frames (the path chosen is then the folder they go into).
-    const kit::KindConversion* conversion = kit::conversionFor(EntryType::Smk);
-    if (!conversion)
-        throw std::logic_error("the conversion table lacks films");
-    for (const kit::FileFormat& format : conversion->formats) {
-        ExtractConversion extract;
-        extract.label = format.label;
-        extract.filterPart = format.filterPart;
-        extract.extension = format.extension;
-        extract.convert = [ws, conversion, &format](const TWarEntry& entry, const std::string& path) {
-            std::vector<std::uint8_t> content;
-            {
-                File archive = openFileOrFail(ws->archive().path(), FileMode::Read, kOpenInputPrefix);
-                content = readEntry(archive, entry, entry.isCompressed(), ws->status());
-            }
-            const StatusScope converting(ws->status(), "Converting entry #" + std::to_string(entry.number));
-            kit::writeAs(*conversion, content, format, {}, path);
-        };
-        table.add(EntryType::Smk, std::move(extract));
-    }
     table.add({.id = kPlaySmackerFileCommand, .text = "Play &Smacker file...", .menu = CommandMenu::Tools,
         .order = 8, .run = [ws](QWidget*) {
             FileRequest request;
