@@ -355,20 +355,27 @@ Bytes pudFromFile(const std::string& path, const FileFormat&, const json&)
 
 constexpr const char* kFilmName = "the film";
 
-json filmToFile(std::span<const std::uint8_t> content, const FileFormat& format, const ToFileOptions&,
+json filmToFile(std::span<const std::uint8_t> content, const FileFormat& format, const ToFileOptions& options,
     const std::string& path)
 {
     video::VideoReader reader = video::VideoReader::openBytes(Bytes(content.begin(), content.end()), kFilmName);
+    StatusSink& status = options.progress ? *options.progress : silentStatus();
+    const int frames = std::max(1, reader.info().frameCount);
+    const ProgressScope scope(status, "Converting the film...");
+    const video::FrameProgress progress = [&status, frames](int frame) {
+        status.setProgress(std::min(100, frame * 100 / frames));
+        status.breathe();
+    };
     const std::string_view name = format.name;
     if (name == kPngFrames.name) {
-        video::writeFramePngs(reader, path);
+        video::writeFramePngs(reader, path, progress);
     } else if (name == kWav.name) {
         if (!reader.info().hasAudio)
             throw Error("The film has no sound to write as WAV");
         writeFile(path, video::wavBytes(reader.readAudio()));
     } else {
         const auto container = name == kMp4.name ? video::ExportFormat::Mp4 : video::ExportFormat::Webm;
-        writeFile(path, video::encodeVideo(reader, container));
+        writeFile(path, video::encodeVideo(reader, container, progress));
     }
     return json::object();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "archive/EntryType.h"
+#include "base/Status.h"
 #include "images/Palette.h"
 #include "images/RawImage.h"
 
@@ -36,6 +37,9 @@ struct FileFormat {
 struct ToFileOptions {
     Palette palette = Palette::grayscale();   // for the kinds that use one
     DimensionQuestion askDimensions;          // pictures and cursors outside the usual sizes; null declines
+    // Where a long conversion (a film) shows its progress and may be
+    // cancelled (breathe() throwing Cancelled); null: silently.
+    StatusSink* progress = nullptr;
 };
 
 // The palettes an archive's pictures are written with: each picture's

@@ -498,24 +498,52 @@ void writeFramePngs(VideoReader& reader, const std::string& folder, const FrameP
         throw Error("Only a video with palettes (a Smacker film) becomes indexed PNG frames; this one's frames are "
                     "full colour ("
             + info.codec + ")");
+    // The frames are written into a staging folder beside the target and
+    // moved into it only once every one is written: a failed or cancelled
+    // export leaves the target folder as it was.
+    namespace fs = std::filesystem;
+    const fs::path target(folder);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder))
-        throw Error("Cannot create folder " + inQuotes(folder) + (ec ? " : " + ec.message() : ""));
-    int digits = kMinNumberWidth;
-    for (int n = info.frameCount; n >= 10000; n /= 10)
-        ++digits;
-    reader.seek(0);
-    int index = 0;
-    while (auto frame = reader.nextFrame()) {
-        if (progress)
-            progress(index);
-        if (!frame->indices || !frame->palette)
-            throw Error(quarvane::format("Frame %d has no palette", index + 1));
-        const std::string name = quarvane::format("%0*d.png", digits, index + 1);
-        writePng((std::filesystem::path(folder) / name).string(), *frame->indices, *frame->palette);
-        ++index;
+    if (fs::exists(target, ec) && !fs::is_directory(target, ec))
+        throw Error("Cannot write the frames into " + inQuotes(folder) + " : it is a file, not a folder");
+    fs::path staging;
+    for (int attempt = 0;; ++attempt) {
+        staging = target;
+        staging += quarvane::format(".partial-%d", attempt);
+        if (fs::create_directories(staging, ec))
+            break;
+        if (ec || attempt >= 100)
+            throw Error("Cannot create folder " + inQuotes(staging.string()) + (ec ? " : " + ec.message() : ""));
     }
+    std::vector<std::string> names;
+    try {
+        int digits = kMinNumberWidth;
+        for (int n = info.frameCount; n >= 10000; n /= 10)
+            ++digits;
+        reader.seek(0);
+        int index = 0;
+        while (auto frame = reader.nextFrame()) {
+            if (progress)
+                progress(index);
+            if (!frame->indices || !frame->palette)
+                throw Error(quarvane::format("Frame %d has no palette", index + 1));
+            names.push_back(quarvane::format("%0*d.png", digits, index + 1));
+            writePng((staging / names.back()).string(), *frame->indices, *frame->palette);
+            ++index;
+        }
+        fs::create_directories(target, ec);
+        if (!fs::is_directory(target))
+            throw Error("Cannot create folder " + inQuotes(folder) + (ec ? " : " + ec.message() : ""));
+        for (const std::string& name : names) {
+            fs::rename(staging / name, target / name, ec);
+            if (ec)
+                throw Error("Cannot move the frame " + name + " into " + inQuotes(folder) + " : " + ec.message());
+        }
+    } catch (...) {
+        fs::remove_all(staging, ec);
+        throw;
+    }
+    fs::remove(staging, ec);
 }
 
 } // namespace quarvane::video

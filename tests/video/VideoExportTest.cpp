@@ -147,6 +147,26 @@ TEST(VideoExport, PngFramesAreNumberedAndHoldEachFrame)
         EXPECT_EQ(png.palette.colors[0], test::smackerColor(k));
     }
 
+    // A cancel part way leaves a folder that held frames as it was, and no
+    // staging folder behind.
+    const std::string before = dir.file("before");
+    std::filesystem::create_directories(before);
+    test::writeFile(before + "/0001.png", Bytes{'o', 'l', 'd'});
+    VideoReader again = open(spec);
+    EXPECT_THROW(writeFramePngs(again, before,
+                     [](int frame) {
+                         if (frame == 2)
+                             throw Cancelled();
+                     }),
+        Cancelled);
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"before", "frames"}));
+    EXPECT_EQ(test::readFile(before + "/0001.png"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(before), std::filesystem::directory_iterator()), 1);
+
     VideoReader source2 = open(spec);
     VideoReader full = VideoReader::openBytes(encodeVideo(source2, ExportFormat::Mp4), "film.mp4");
     const std::string message = test::errorOf([&] { writeFramePngs(full, dir.file("none")); });

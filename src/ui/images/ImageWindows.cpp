@@ -114,6 +114,7 @@ void extractConverted(Workspace& ws, PictureEntryPalette& palettes, const TWarEn
     if (conversion.usesPalette)
         options.palette = palettes.choose(entry);
     options.askDimensions = dimensionQuestion(ws);
+    options.progress = &ws.status();   // a film's progress, with Cancel
     const std::string status = "Converting entry #" + std::to_string(entry.number);
     const StatusScope converting(ws.status(), status);
     kit::writeAs(conversion, content, format, options, path);
