@@ -7,6 +7,7 @@
 #include "base/ByteReader.h"
 #include "base/File.h"
 #include "music/XmiToMidi.h"
+#include "support/DemoFixture.h"
 #include "support/TestSupport.h"
 #include "texts/TextTable.h"
 #include "unitscript/UnitScript.h"
@@ -148,11 +149,10 @@ std::string textOf(std::span<const std::uint8_t> bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The demo archive, made once for all the tests.
+// The demo archive as the build made it.
 const Bytes& demoArchive()
 {
-    static const Bytes bytes = demo::makeDemoArchive();
-    return bytes;
+    return test::demoArchiveBytes();
 }
 
 // The demo archive written as "demo.war" (the name its knowledge-base
@@ -428,6 +428,7 @@ TEST_F(DemoArchiveTest, NestedArchiveOpensWithTwoStoredTexts)
 
 TEST_F(DemoArchiveTest, SameBytesOnEveryCall)
 {
+    // Made here again, it is the archive the build made in another process.
     EXPECT_EQ(demo::makeDemoArchive(), image);
 }
 
