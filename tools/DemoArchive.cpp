@@ -149,11 +149,7 @@ Bytes longText()
 
 Slot entryOf(std::span<const std::uint8_t> content, bool compress)
 {
-    const NewEntry entry = makeNewEntry(content, compress);
-    ByteWriter out;
-    out.u32le(entry.header);
-    out.bytes(entry.data);
-    return out.take();
+    return makeNewEntry(content, compress).storedBytes();
 }
 
 Slot stored(std::span<const std::uint8_t> content)

@@ -7,6 +7,7 @@
 #include "base/File.h"
 #include "base/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -18,6 +19,14 @@ namespace {
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 } // namespace
+
+std::vector<std::uint8_t> NewEntry::storedBytes() const
+{
+    std::vector<std::uint8_t> bytes(war::kEntryHeaderSize + data.size());
+    storeU32le(bytes.data(), header);
+    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(war::kEntryHeaderSize));
+    return bytes;
+}
 
 NewEntry makeNewEntry(std::span<const std::uint8_t> content, bool compress, StatusSink& status)
 {

@@ -21,6 +21,9 @@ enum class RebuildMode { InsertBefore, Replace, InsertAfter, Delete };
 struct NewEntry {
     std::uint32_t header = 0;
     std::vector<std::uint8_t> data;
+
+    // The entry as the archive stores it: the header word, then the data.
+    std::vector<std::uint8_t> storedBytes() const;
 };
 
 // Makes a new entry from content: stored (header = length, flag 0) or

@@ -59,11 +59,7 @@ Bytes storedBytes(std::span<const std::uint8_t> archive, const TWarEntry& entry)
 // is or compressed.
 Bytes storedForm(std::span<const std::uint8_t> content, bool compress)
 {
-    const NewEntry entry = makeNewEntry(content, compress);
-    ByteWriter out;
-    out.u32le(entry.header);
-    out.bytes(entry.data);
-    return out.take();
+    return makeNewEntry(content, compress).storedBytes();
 }
 
 std::string fileHash(const std::string& path)
