@@ -1,5 +1,6 @@
 #include "video/VideoReader.h"
 
+#include "archive/WarArchive.h"
 #include "base/ByteReader.h"
 #include "base/Error.h"
 #include "base/File.h"
@@ -417,12 +418,7 @@ VideoReader::~VideoReader() = default;
 VideoReader VideoReader::openFile(const std::string& path)
 {
     ffmpeg();
-    File file;
-    try {
-        file = File::open(path, FileMode::Read);
-    } catch (const SystemError& e) {
-        throw Error("Error opening input file " + inQuotes(path) + " : " + e.what());
-    }
+    File file = openFileOrFail(path, FileMode::Read, kOpenInputPrefix);
     auto state = std::make_unique<State>();
     state->source = std::make_shared<FileSource>(std::move(file));
     state->name = path;
