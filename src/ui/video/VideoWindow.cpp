@@ -169,14 +169,16 @@ TVideoForm::TVideoForm(UiServices& services, video::VideoReader reader, const QS
 
     try {
         mAudio = mReader.readAudio();
+        // The samples are kept once, in the form the sound device reads.
         mAudioBytes = QByteArray(reinterpret_cast<const char*>(mAudio.samples.data()),
             static_cast<qsizetype>(mAudio.samples.size()));
+        mAudio.samples = {};
     } catch (const std::exception& e) {
         // The pictures still play; the details say why there is no sound.
         mAudio = {};
         mDetails->setText(mDetails->text() + QStringLiteral(" (the sound cannot be read: %1)").arg(qs(e.what())));
     }
-    if (mAudio.samples.empty()) {
+    if (mAudioBytes.isEmpty()) {
         mSound->setChecked(false);
         mSound->setEnabled(false);
     }
@@ -395,7 +397,7 @@ bool TVideoForm::soundPlaying() const
 void TVideoForm::startSound()
 {
     stopSound();
-    if (!mSoundOn || mAudio.samples.empty() || mAudio.sampleRate <= 0 || mAudio.channels <= 0)
+    if (!mSoundOn || mAudioBytes.isEmpty() || mAudio.sampleRate <= 0 || mAudio.channels <= 0)
         return;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())

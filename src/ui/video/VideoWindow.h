@@ -116,7 +116,7 @@ private:
     std::map<int, QImage> mRecent;
     QString mFailure;
 
-    video::AudioTrack mAudio;
+    video::AudioTrack mAudio;   // the sound's form; its samples are in mAudioBytes
     QByteArray mAudioBytes;
     QAudioSink* mSink = nullptr;
     QBuffer* mSinkBuffer = nullptr;
