@@ -58,17 +58,30 @@ inline void markMask(const RowTarget& t, std::size_t from, std::size_t to)
 {
     if (!t.maskBits)
         return;
-    for (std::size_t k = from; k < to; ++k) {
-        const std::ptrdiff_t bit = static_cast<std::ptrdiff_t>(k) + t.maskShift;
-        if (bit < 0 || bit >= t.maskLimit)
-            continue;
-        const auto byte = static_cast<std::size_t>(bit / 8);
-        const auto m = static_cast<std::uint8_t>(0x80u >> (bit % 8));
+    // The bits a..b - 1, bit 7 of a byte first: the partial bytes at either
+    // end bit by bit, the whole bytes between at once.
+    const std::ptrdiff_t a = std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(from) + t.maskShift, 0);
+    const std::ptrdiff_t b = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(to) + t.maskShift, t.maskLimit);
+    if (a >= b)
+        return;
+    const auto put = [&t](std::size_t byte, unsigned bits) {
         if (t.maskSet)
-            t.maskBits[byte] |= m;
+            t.maskBits[byte] |= static_cast<std::uint8_t>(bits);
         else
-            t.maskBits[byte] &= static_cast<std::uint8_t>(~m);
+            t.maskBits[byte] &= static_cast<std::uint8_t>(~bits);
+    };
+    const auto first = static_cast<std::size_t>(a) / 8;
+    const auto last = static_cast<std::size_t>(b - 1) / 8;
+    const unsigned head = 0xFFu >> (a % 8);
+    const unsigned tail = (0xFF00u >> ((b - 1) % 8 + 1)) & 0xFFu;
+    if (first == last) {
+        put(first, head & tail);
+        return;
     }
+    put(first, head);
+    if (last > first + 1)
+        std::memset(t.maskBits + first + 1, t.maskSet ? 0xFF : 0x00, last - first - 1);
+    put(last, tail);
 }
 
 inline void putFill(const RowTarget& t, std::size_t from, std::size_t to, std::uint8_t value)

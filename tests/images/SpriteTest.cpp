@@ -137,6 +137,27 @@ TEST(SpriteMask, decoder_marks_opaque_pixels_from_the_bit_position)
     EXPECT_EQ(cleared, (Bytes{0b1001'0111, 0xFF}));
 }
 
+TEST(SpriteMask, long_runs_mark_every_bit_at_any_offset_and_stop_at_the_span_end)
+{
+    // . . . 5×15 . 1 2 7×18: opaque pixels 3..17 and 19..38 of 39.
+    const Bytes encoded = {0x83, 0x4F, 5, 0x81, 0x02, 1, 2, 0x52, 7};
+    const auto opaque = [](int x) { return (x >= 3 && x < 18) || (x >= 19 && x < 39); };
+    for (const std::size_t firstBit : {0u, 1u, 5u, 7u, 8u, 13u, 30u}) {
+        for (const bool setBits : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "first bit " << firstBit << (setBits ? ", set" : ", clear"));
+            Bytes row(39, 0);
+            Bytes bits(8, setBits ? 0x00 : 0xFF);
+            const MaskRow mask{bits, firstBit, setBits};
+            DecodeRow(39, encoded, row, false, &mask);
+            for (std::size_t bit = 0; bit < 64; ++bit) {
+                const bool marked = bit >= firstBit && opaque(static_cast<int>(bit - firstBit));
+                const bool value = (bits[bit / 8] >> (7 - bit % 8)) & 1;
+                ASSERT_EQ(value, marked == setBits) << "bit " << bit;
+            }
+        }
+    }
+}
+
 TEST(SpriteMask, encoder_leaves_out_pixels_whose_mask_bit_is_clear)
 {
     // The row starts at bit 3 of its mask row; bits: opaque, clear, opaque.
