@@ -33,6 +33,9 @@ constexpr unsigned kPositionHighMask = 0x0F;
 
 // The most stream bytes a group's items can take after its flag byte.
 constexpr std::size_t kMaxGroupBody = kGroupItems * kReferenceSize;
+// The fast path moves literals eight at a time, so it may read up to eight
+// bytes past the group's last literal.
+constexpr std::size_t kFastGroupBody = kMaxGroupBody + 8;
 
 // Wide copies move 16 bytes at a time and may write past the end of the
 // item (up to two moves for a reference of at most 18 bytes); the fast path
@@ -519,7 +522,7 @@ std::size_t decodeInto(std::span<const std::uint8_t> stream, std::span<std::uint
         if (in == stream.size())
             throwEndsEarly(n, total);
         unsigned flags = src[in++];
-        if (stream.size() - in >= kMaxGroupBody && total - n >= kFastGroupRoom) {
+        if (stream.size() - in >= kFastGroupBody && total - n >= kFastGroupRoom) {
             // Enough stream and room for any group: no checks per item.
             if (flags == kAllLiterals) {
                 std::memcpy(dst + n, src + in, kGroupItems);
@@ -527,15 +530,25 @@ std::size_t decodeInto(std::span<const std::uint8_t> stream, std::span<std::uint
                 n += kGroupItems;
                 continue;
             }
-            for (std::size_t item = 0; item < kGroupItems; ++item, flags >>= 1) {
-                if (flags & 1) {
-                    dst[n++] = src[in++];
-                } else {
-                    const Reference ref = readReference(src[in], src[in + 1]);
-                    in += kReferenceSize;
-                    copyFast(dst, n, distanceOf(n, ref.position), ref.length);
-                    n += ref.length;
-                }
+            // Each turn takes the literals up to the next reference in
+            // one eight-byte move (the bytes past them are written over
+            // by what follows), then that reference.
+            std::size_t left = kGroupItems;
+            for (;;) {
+                const auto literals = static_cast<std::size_t>(std::countr_one(flags));
+                move8(dst + n, src + in);
+                n += literals;
+                in += literals;
+                left -= literals;
+                if (left == 0)
+                    break;
+                flags >>= literals + 1;
+                const Reference ref = readReference(src[in], src[in + 1]);
+                in += kReferenceSize;
+                copyFast(dst, n, distanceOf(n, ref.position), ref.length);
+                n += ref.length;
+                if (--left == 0)
+                    break;
             }
         } else if (!decodeGroupCareful(flags, stream, in, out, n)) {
             throwEndsEarly(n, total);
