@@ -4,6 +4,7 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,7 @@ void syncFolder(const std::string& folder)
 int createTemporary(const std::string& target, std::string& name, mode_t mode = kNewFileMode)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::uint64_t counter = 0;
+    static std::atomic<std::uint64_t> counter = 0;   // files are saved from several threads
     std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull
         ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&name));
     for (int attempt = 0; attempt < kTempNameTries; ++attempt) {

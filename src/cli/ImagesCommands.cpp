@@ -12,7 +12,7 @@
 #include "images/Picture.h"
 #include "images/RawImage.h"
 #include "kit/Conversions.h"
-#include "kit/ModKit.h"
+#include "kit/MapPictures.h"
 #include "cli/Options.h"
 
 #include <algorithm>
@@ -244,6 +244,22 @@ int extractAllConverted(Session& s)
     PaletteSource palettes(s);
     File archiveFile = openArchiveFile(s.archive.path(), FileMode::Read);
 
+    // The maps' pictures are drawn on worker threads while the loop below
+    // converts the other entries; each map's message comes at its place.
+    kit::MapPictures maps(s.archive);
+    std::map<int, std::size_t> mapJobs;
+    std::map<int, std::string> unreadMaps;
+    for (const auto& entry : s.archive.entries()) {
+        if (entry.hasData() && entry.dataSize != 0 && entry.kind == EntryType::Pud) {
+            const std::string picture = (dir / (std::to_string(entry.number) + ".png")).string();
+            try {
+                mapJobs[entry.number] = maps.add(readEntry(archiveFile, entry, entry.isCompressed()), picture);
+            } catch (const Error& e) {
+                unreadMaps[entry.number] = e.what();
+            }
+        }
+    }
+
     std::map<std::string, int> converted;
     int stored = 0;
     int failed = 0;
@@ -251,12 +267,10 @@ int extractAllConverted(Session& s)
         if (!entry.hasData() || entry.dataSize == 0)
             continue;
         if (entry.kind == EntryType::Pud) {
-            const std::string picture = (dir / (std::to_string(entry.number) + ".png")).string();
-            try {
-                kit::writeMapPicture(s.archive, readEntry(archiveFile, entry, entry.isCompressed()), picture);
-            } catch (const Error& e) {
-                s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, e.what());
-            }
+            const auto job = mapJobs.find(entry.number);
+            const std::string error = job != mapJobs.end() ? maps.wait(job->second) : unreadMaps[entry.number];
+            if (!error.empty())
+                s.err << quarvane::format("Entry #%d: map not drawn: %s\n", entry.number, error.c_str());
         }
         const kit::KindConversion* conversion = kit::conversionFor(entry.kind);
         if (conversion && conversion->convertsBack()) {

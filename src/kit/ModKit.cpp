@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "base/WorkFolder.h"
 #include "kit/Conversions.h"
+#include "kit/MapPictures.h"
 #include "maps/PudView.h"
 #include "mpq/ContainedArchive.h"
 
@@ -200,6 +201,18 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
     UnpackReport report;
     EntryPalettes palettes(archive);
     json entries = json::array();
+    // The maps' pictures are drawn on worker threads while the other
+    // entries are written; each is taken in turn once all are queued, its
+    // note put where the map's entry stands among the notes.
+    struct PendingPicture {
+        std::size_t job;
+        std::size_t item;
+        std::size_t noteAt;
+        int number;
+        std::string name;
+    };
+    MapPictures maps(archive);
+    std::vector<PendingPicture> pictures;
     const ProgressScope progress(status, kUnpackCaption);
     const std::size_t count = archive.entries().size();
     for (const TWarEntry& entry : archive.entries()) {
@@ -268,13 +281,8 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
                 writeAtomically((dir / name).string(), *content);
             if (entry.kind == EntryType::Pud) {
                 const std::string picture = extract::suggestedFileName(entry, ".png");
-                try {
-                    writeMapPicture(archive, *content, (dir / picture).string());
-                    item["picture"] = picture;
-                    ++report.files;
-                } catch (const Error& e) {
-                    report.notes.push_back(format("Entry #%d: map not drawn: %s", entry.number, e.what()));
-                }
+                pictures.push_back({maps.add(*content, (dir / picture).string()), entries.size(),
+                    report.notes.size(), entry.number, picture});
             }
         } else {
             name = extract::suggestedFileName(entry, ".stored");
@@ -287,6 +295,18 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
             item["layout"] = layout;
         entries.push_back(item);
         ++report.files;
+    }
+
+    std::size_t notesAdded = 0;
+    for (const PendingPicture& picture : pictures) {
+        const std::string error = maps.wait(picture.job);
+        if (error.empty()) {
+            entries[picture.item]["picture"] = picture.name;
+            ++report.files;
+        } else {
+            report.notes.insert(report.notes.begin() + static_cast<std::ptrdiff_t>(picture.noteAt + notesAdded++),
+                format("Entry #%d: map not drawn: %s", picture.number, error.c_str()));
+        }
     }
 
     json manifest = {{"format", kManifestVersion},

@@ -9,6 +9,7 @@
 #include "images/Palette.h"
 #include "images/Picture.h"
 #include "images/Png.h"
+#include "kit/MapPictures.h"
 #include "kit/ModKit.h"
 #include "support/DemoFixture.h"
 #include "support/MpqFixture.h"
@@ -117,6 +118,33 @@ protected:
     std::string folder;
     json manifest;
 };
+
+TEST_F(ModKitTest, MapPicturesDrawnSideBySideEqualThoseDrawnOneByOneAndLeavingEarlyWaitsForNone)
+{
+    WarArchive archive;
+    archive.open(source);
+    File file = File::open(source, FileMode::Read);
+    const TWarEntry& entry = archive.entries().at(220);
+    const Bytes pud = readEntry(file, entry, entry.isCompressed());
+    kit::writeMapPicture(archive, pud, dir.file("alone.png"));
+    const Bytes alone = readFile(dir.file("alone.png"));
+    {
+        kit::MapPictures maps(archive);
+        for (int k = 0; k < 6; ++k)
+            maps.add(k == 2 ? Bytes{1, 2, 3} : pud, dir.file(std::to_string(k) + ".png"));
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_EQ(maps.wait(k).empty(), k != 2) << k;
+    }
+    for (int k : {0, 1, 3, 4, 5})
+        EXPECT_EQ(readFile(dir.file(std::to_string(k) + ".png")), alone) << k;
+    EXPECT_FALSE(fs::exists(dir.file("2.png")));
+    {
+        kit::MapPictures maps(archive);
+        for (int k = 0; k < 12; ++k)
+            maps.add(pud, dir.file("early" + std::to_string(k) + ".png"));
+        EXPECT_EQ(maps.wait(0), "");
+    }   // the maps not yet begun are dropped; the test ends rather than hangs
+}
 
 TEST_F(ModKitTest, EveryEntryIsAFileOfItsKindAndTheUntouchedFolderPacksToTheSourceByteForByte)
 {

@@ -2,6 +2,7 @@
 #include "base/Text.h"
 #include "images/Bmp.h"
 #include "images/Png.h"
+#include "kit/ModKit.h"
 #include "support/PudFixture.h"
 #include "support/TestSupport.h"
 
@@ -139,20 +140,52 @@ TEST_F(PudCliTest, renderDrawsUnitsWithoutGraphicsAsMarkersAndSaysSoOnce)
 
 TEST_F(PudCliTest, extractAllConvertDrawsMapEntriesBesideTheirRawFiles)
 {
-    // The fixture archive with the map added as its last entry.
+    // The fixture archive with maps added as its last entries: the maps are
+    // drawn side by side, and what went wrong is told in entry order.
+    const Bytes noSize = mapBuilder(8, 8, {}).remove("DIM ").build();
     std::vector<EntrySpec> specs = fixtureEntries();
-    specs.push_back(storedEntry(readFile(map)));
+    for (const Bytes& pud : {readFile(map), noSize, readFile(map), noSize, readFile(map), readFile(map)})
+        specs.push_back(storedEntry(pud));
     writeFile(dir.file("maps.war"), buildArchive(specs));
 
     const auto r = runCli({"extract", dir.file("maps.war"), "--all", "--convert", "-o", dir.file("out")});
-    EXPECT_EQ(r.err.find("map not drawn"), std::string::npos) << r.err;
-    const auto picture = dir.path() / "out" / "442.png";
-    ASSERT_TRUE(std::filesystem::exists(picture)) << r.out << r.err;
-    EXPECT_EQ(readPng(picture.string()).image.width, 1024);
+    EXPECT_EQ(r.err, "Entry #443: map not drawn: \"DIM \" chunk not found in PUD.\n"
+                     "Entry #445: map not drawn: \"DIM \" chunk not found in PUD.\n");
+    for (const char* drawn : {"442.png", "444.png", "446.png", "447.png"})
+        EXPECT_EQ(readPng((dir.path() / "out" / drawn).string()).image.width, 1024) << drawn;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "443.png"));
     bool raw = false;
     for (const auto& e : std::filesystem::directory_iterator(dir.path() / "out"))
         raw |= e.path().stem() == "442" && e.path().extension() != ".png";
     EXPECT_TRUE(raw);
+}
+
+TEST_F(PudCliTest, unpackDrawsMapsAndKeepsEachNoteAtItsEntrysPlace)
+{
+    // Two good maps around a broken one, then an entry the archive's end cuts.
+    std::vector<EntrySpec> specs = fixtureEntries();
+    for (const Bytes& pud : {readFile(map), mapBuilder(8, 8, {}).remove("DIM ").build(), readFile(map)})
+        specs.push_back(storedEntry(pud));
+    specs.push_back(storedEntry(Bytes(64, 7)));
+    Bytes archiveBytes = buildArchive(specs);
+    archiveBytes.resize(archiveBytes.size() - 10);
+    writeFile(dir.file("maps.war"), archiveBytes);
+
+    const kit::UnpackReport report = kit::unpackArchive(dir.file("maps.war"), dir.file("kit"), {});
+    std::vector<std::string> mine;
+    for (const std::string& note : report.notes)
+        if (note.starts_with("Entry #44"))
+            mine.push_back(note);
+    EXPECT_EQ(mine, (std::vector<std::string>{"Entry #443: map not drawn: \"DIM \" chunk not found in PUD.",
+                        "Entry #445: Entry #445 claims 64 bytes but holds only 54; written as its stored bytes"}));
+    const Bytes manifestText = readFile(dir.file("kit") + "/archive.json");
+    const auto manifest = nlohmann::json::parse(manifestText.begin(), manifestText.end());
+    for (const int n : {442, 444}) {
+        const std::string picture = manifest["entries"][static_cast<std::size_t>(n)].value("picture", std::string());
+        ASSERT_FALSE(picture.empty()) << n;
+        EXPECT_EQ(readPng(dir.file("kit") + "/" + picture).image.width, 1024) << n;
+    }
+    EXPECT_FALSE(manifest["entries"][443].contains("picture"));
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+#include "kit/MapPictures.h"
+
+#include "base/Error.h"
+#include "kit/ModKit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quarvane::kit {
+
+namespace {
+
+// Each map drawn holds its picture (up to 16 MiB) while it is compressed;
+// four at a time keep the peak moderate on any machine.
+constexpr unsigned kMostWorkers = 4;
+
+unsigned workerLimit()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+}
+
+} // namespace
+
+MapPictures::MapPictures(const WarArchive& archive) : mArchive(archive) {}
+
+MapPictures::~MapPictures()
+{
+    for (auto& worker : mWorkers)
+        worker.request_stop();
+    mReady.notify_all();
+    // The workers join as they are destroyed.
+}
+
+std::size_t MapPictures::add(std::vector<std::uint8_t> pud, std::string path)
+{
+    std::packaged_task<std::string()> task(
+        [this, pud = std::move(pud), path = std::move(path)]() -> std::string {
+            try {
+                writeMapPicture(mArchive, pud, path);
+                return {};
+            } catch (const Error& e) {
+                return e.what();
+            }
+        });
+    mResults.push_back(task.get_future());
+    {
+        const std::lock_guard lock(mMutex);
+        mQueue.push_back(std::move(task));
+    }
+    if (mWorkers.size() < workerLimit())
+        mWorkers.emplace_back([this](std::stop_token stop) { work(stop); });
+    mReady.notify_one();
+    return mResults.size() - 1;
+}
+
+std::string MapPictures::wait(std::size_t job)
+{
+    return mResults.at(job).get();
+}
+
+void MapPictures::work(std::stop_token stop)
+{
+    for (;;) {
+        std::packaged_task<std::string()> task;
+        {
+            std::unique_lock lock(mMutex);
+            if (!mReady.wait(lock, stop, [this] { return !mQueue.empty(); }) || stop.stop_requested())
+                return;
+            task = std::move(mQueue.front());
+            mQueue.pop_front();
+        }
+        task();
+    }
+}
+
+} // namespace quarvane::kit
