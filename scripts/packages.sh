@@ -5,7 +5,7 @@ QUARVANE_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache lld
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
-    libpng-dev zlib1g-dev libdeflate-dev libstorm-dev
+    libpng-dev zlib1g-dev libdeflate-dev libisal-dev libstorm-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     fonts-dejavu-core

@@ -7,7 +7,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <array>
@@ -57,18 +57,13 @@ constexpr std::uint8_t kColorTypePalette = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::size_t kChunkHeaderSize = 8;   // length, type
 constexpr std::size_t kIhdrSize = 13;
-// Pictures up to 4096 x 4096 (a 128 x 128 map) are compressed in one call
-// by libdeflate's fastest level, which on drawn maps is about twice as fast
-// as zlib's fastest level and compresses as well as zlib's level 2: a
-// 2048 x 2048 map picture takes 18 ms for 770 KB, where zlib's level 2
-// takes 46 ms for 806 KB. libdeflate compresses only whole buffers, so the
-// rows are gathered first: a picture of this many bytes (and its compressed
-// form) is the most the writer holds. A larger one is streamed through
-// zlib's level 2 band by band.
-constexpr std::uint64_t kWholeLimit = std::uint64_t{4096 + 1} * 4096;
-constexpr int kWholeLevel = 1;
-constexpr int kStreamLevel = 2;
-// What a streamed picture gathers before each call into zlib, and the
+// The rows are compressed by ISA-L's level 1 (igzip), band by band as they
+// come, so no picture is ever held whole. On drawn maps it is about twice
+// as fast as libdeflate's fastest level for a stream some 10% larger: a
+// 2048 x 2048 map picture takes 12 ms for 853 KB (libdeflate level 1: 21
+// ms for 770 KB; zlib level 2: 46 ms for 806 KB), a 4096 x 4096 one 30 ms
+// for 2.04 MB (libdeflate: 67 ms for 1.89 MB).
+// What the encoder gathers before each call into the compressor, and the
 // largest compressed piece (one IDAT chunk) it writes.
 constexpr std::size_t kStreamBand = 256 << 10;
 constexpr std::size_t kIdatSize = 256 << 10;
@@ -104,23 +99,22 @@ void writeChunk(const PngSink& sink, const char (&type)[5], std::span<const std:
     sink(tail);
 }
 
-void writeIdat(const PngSink& sink, std::span<const std::uint8_t> compressed)
-{
-    for (std::size_t at = 0; at < compressed.size(); at += kIdatSize)
-        writeChunk(sink, "IDAT", compressed.subspan(at, std::min(kIdatSize, compressed.size() - at)));
-}
-
-// A zlib stream that ends with its owner.
-struct ZlibStream {
-    z_stream z{};
-    ZlibStream()
+// An igzip stream at level 1 with a zlib wrapper; its level buffer is
+// its own.
+struct DeflateStream {
+    isal_zstream z{};
+    std::vector<std::uint8_t> levelBuffer;
+    DeflateStream() : levelBuffer(ISAL_DEF_LVL1_DEFAULT)
     {
-        if (deflateInit(&z, kStreamLevel) != Z_OK)
-            throw Error(std::string(kWriteFailed) + "Out of memory.");
+        isal_deflate_init(&z);
+        z.level = 1;
+        z.level_buf = levelBuffer.data();
+        z.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+        z.gzip_flag = IGZIP_ZLIB;
+        z.flush = NO_FLUSH;
     }
-    ~ZlibStream() { deflateEnd(&z); }
-    ZlibStream(const ZlibStream&) = delete;
-    ZlibStream& operator=(const ZlibStream&) = delete;
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
 };
 
 // An 8-bit indexed PNG written row by row into a sink: the header and the
@@ -134,11 +128,8 @@ public:
     {
         if (width <= 0 || height <= 0)
             throw Error(format("A PNG picture cannot be %d x %d pixels.", width, height));
-        const std::uint64_t rowsSize = (std::uint64_t{static_cast<unsigned>(width)} + 1) * static_cast<unsigned>(height);
-        if (rowsSize <= kWholeLimit)
-            mRows.reserve(static_cast<std::size_t>(rowsSize));
-        else
-            mStream = std::make_unique<ZlibStream>();
+        mStream = std::make_unique<DeflateStream>();
+        mRows.reserve(kStreamBand + static_cast<std::size_t>(width) + 1);
 
         mSink(kSignature);
         std::array<std::uint8_t, kIhdrSize> header{};
@@ -174,8 +165,8 @@ public:
         for (int y = 0; y < rows.height; ++y) {
             mRows.push_back(kFilterNone);
             mRows.insert(mRows.end(), rows.row(y), rows.row(y) + width);
-            if (mStream && mRows.size() >= kStreamBand) {
-                deflateRows(Z_NO_FLUSH);
+            if (mRows.size() >= kStreamBand) {
+                deflateRows(false);
                 mRows.clear();
             }
         }
@@ -186,43 +177,31 @@ public:
     {
         if (mRowsGiven != mHeight)
             throw Error(format("%sThe picture has %d rows; %d were written.", kWriteFailed, mHeight, mRowsGiven));
-        if (mStream) {
-            deflateRows(Z_FINISH);
-        } else {
-            std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-                libdeflate_alloc_compressor(kWholeLevel), libdeflate_free_compressor);
-            if (!compressor)
-                throw Error(std::string(kWriteFailed) + "Out of memory.");
-            std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), mRows.size()));
-            const std::size_t size =
-                libdeflate_zlib_compress(compressor.get(), mRows.data(), mRows.size(), compressed.data(), compressed.size());
-            if (size == 0)
-                throw Error(std::string(kWriteFailed) + "The picture could not be compressed.");
-            mRows = {};
-            writeIdat(mSink, std::span<const std::uint8_t>(compressed.data(), size));
-        }
+        deflateRows(true);
+        mRows = {};
         writeChunk(mSink, "IEND", {});
     }
 
 private:
     // Compresses the gathered rows, writing each full piece of output as an
-    // IDAT chunk; Z_FINISH ends the stream.
-    void deflateRows(int flush)
+    // IDAT chunk; last ends the stream.
+    void deflateRows(bool last)
     {
-        z_stream& z = mStream->z;
+        isal_zstream& z = mStream->z;
         z.next_in = mRows.data();
-        z.avail_in = static_cast<uInt>(mRows.size());
+        z.avail_in = static_cast<std::uint32_t>(mRows.size());
+        z.end_of_stream = last ? 1 : 0;
         mIdat.resize(kIdatSize);
         for (;;) {
             z.next_out = mIdat.data();
-            z.avail_out = static_cast<uInt>(mIdat.size());
-            const int result = deflate(&z, flush);
-            if (result == Z_STREAM_ERROR)
+            z.avail_out = static_cast<std::uint32_t>(mIdat.size());
+            if (isal_deflate(&z) != COMP_OK)
                 throw Error(std::string(kWriteFailed) + "The picture could not be compressed.");
             const std::size_t produced = mIdat.size() - z.avail_out;
             if (produced > 0)
                 writeChunk(mSink, "IDAT", std::span<const std::uint8_t>(mIdat.data(), produced));
-            if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_out != 0)
+            const bool done = last ? z.internal_state.state == ZSTATE_END : z.avail_in == 0;
+            if (done && z.avail_out != 0)
                 break;
         }
     }
@@ -231,10 +210,9 @@ private:
     int mWidth;
     int mHeight;
     int mRowsGiven = 0;
-    // The rows with their filter bytes: the whole picture, or a streamed
-    // picture's rows not yet compressed.
+    // The rows with their filter bytes not yet compressed.
     std::vector<std::uint8_t> mRows;
-    std::unique_ptr<ZlibStream> mStream;   // only for a streamed picture
+    std::unique_ptr<DeflateStream> mStream;
     std::vector<std::uint8_t> mIdat;
 };
 

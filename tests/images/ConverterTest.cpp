@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "images/Bmp.h"
 #include "images/Picture.h"
+#include "images/Png.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -322,14 +323,33 @@ TEST(Converter, frames_past_the_sheet_edge_are_cut_and_the_mask_matches)
 }
 
 // FNV-1a over a file's bytes: the sheets below are pinned by these values
-// as the converter wrote them before its writing paths were merged (the
-// PNG ones as the present PNG writer compresses them).
+// as the converter wrote them before its writing paths were merged. A PNG
+// file is pinned by what it holds (size, palette, transparent index,
+// indices), which does not hang on how the compressor packs its rows.
 std::uint64_t hashOf(const Bytes& bytes)
 {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (const std::uint8_t b : bytes)
         h = (h ^ b) * 0x100000001b3ull;
     return h;
+}
+
+std::uint64_t sheetHash(const std::string& path)
+{
+    const Bytes bytes = readFile(path);
+    if (!isPng(bytes))
+        return hashOf(bytes);
+    const PngPicture picture = decodePng(bytes);
+    Bytes content;
+    for (const int side : {picture.image.width, picture.image.height})
+        for (int shift = 0; shift < 32; shift += 8)
+            content.push_back(static_cast<std::uint8_t>(side >> shift));
+    for (const auto& colour : picture.palette.colors)
+        content.insert(content.end(), {colour.r, colour.g, colour.b});
+    content.push_back(picture.transparentIndex ? 1 : 0);
+    content.push_back(picture.transparentIndex.value_or(0));
+    content.insert(content.end(), picture.image.pixels.begin(), picture.image.pixels.end());
+    return hashOf(content);
 }
 
 TEST(Converter, good_conversions_write_the_same_bytes_as_before)
@@ -348,10 +368,10 @@ TEST(Converter, good_conversions_write_the_same_bytes_as_before)
     const Case cases[] = {
         {"footman_bmp", GfxType::Standard, demo::demoFootman, "s.bmp", "m.bmp", spaced, 4389742035267615219u,
             332786672223404970u},
-        {"footman_png", GfxType::Standard, demo::demoFootman, "s.png", "m.png", spaced, 12146808654598595910u,
-            10451941022127819471u},
+        {"footman_png", GfxType::Standard, demo::demoFootman, "s.png", "m.png", spaced, 13148542392478651403u,
+            1007430988771795257u},
         {"alpha_footman_png", GfxType::AlphaStandard, demo::demoAlphaFootman, "s.png", nullptr,
-            SheetLayout{7, 0, 0, 255, 255, false, 0}, 14503168190650780956u, 0},
+            SheetLayout{7, 0, 0, 255, 255, false, 0}, 3955035028571181581u, 0},
         {"icons_bmp", GfxType::Symbols, demo::demoIcons, "s.bmp", nullptr, SheetLayout{4, 1, 3, 17, 17, true, 5},
             949450673933151163u, 0},
         {"font_bmp", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{16, 1, 2, 3, 4, true, 0},
@@ -359,7 +379,7 @@ TEST(Converter, good_conversions_write_the_same_bytes_as_before)
         {"font_bmp_padded", GfxType::Font, demo::demoFont, "s.bmp", nullptr, SheetLayout{5, 0, 1, 6, 6, true, 0},
             1677294685942228189u, 0},
         {"font_png", GfxType::Font, demo::demoFont, "s.png", nullptr, SheetLayout{10, 0, 0, 0, 0, false, 0},
-            9382107891427321972u, 0},
+            10847403367122621674u, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,9 +393,9 @@ TEST(Converter, good_conversions_write_the_same_bytes_as_before)
         r.palette = Palette::fromArchive(demo::demoPalette());
         r.layout = c.layout;
         convertGfxToSheet(r);
-        EXPECT_EQ(hashOf(readFile(r.sheetPath)), c.sheetHash);
+        EXPECT_EQ(sheetHash(r.sheetPath), c.sheetHash);
         if (c.mask) {
-            EXPECT_EQ(hashOf(readFile(r.maskPath)), c.maskHash);
+            EXPECT_EQ(sheetHash(r.maskPath), c.maskHash);
         }
     }
 }

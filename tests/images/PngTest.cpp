@@ -61,9 +61,9 @@ IndexedImage noise(int width, int height)
     return image;
 }
 
-// Small pictures are compressed in one piece, pictures past 4096 x 4096
-// are streamed band by band; each kind reads back as it was written, in one
-// call or band by band alike.
+// Pictures are compressed band by band as their rows come, in pieces of
+// 256 KiB; one of a single row, one of several pieces and a large one read
+// back as they were written, given in one call or band by band alike.
 TEST(Png, PicturesOfEverySizeReadBackAsWritten)
 {
     test::ScratchDir dir;
@@ -80,8 +80,8 @@ TEST(Png, PicturesOfEverySizeReadBackAsWritten)
     std::copy_n(noisy.pixels.begin(), noisy.pixels.size(), streamed.pixels.begin() + 5000 * 1000);
     const Case cases[] = {
         {"one_row", noise(1, 1), 1},
-        {"compressed_whole_in_several_chunks", noise(1500, 600), 256},
-        {"streamed_past_the_whole_picture_limit", streamed, 1000},
+        {"several_pieces_and_chunks", noise(1500, 600), 256},
+        {"large", streamed, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
