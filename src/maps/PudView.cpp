@@ -53,14 +53,33 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
         picture.spriteEntry = entryNumber;
         picture.dx = size.width * pudview::kHalfTile + frame.xAdjust - sprite.maxWidth() / 2;
         picture.dy = size.height * pudview::kHalfTile + frame.yAdjust - sprite.maxHeight() / 2;
-        picture.variants = IndexedImage(frame.width * pal::kPlayers, frame.height, 0);
-        BitMask mask(picture.variants.width, picture.variants.height, true);
-        MemIconToBMP(sprite, 0, picture.variants, 0, 0, 0, true, &mask);
-        picture.opaque.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
+        // The frame is decoded once; each player's version is its opaque
+        // pixels through that player's colour table, the rest colour 0,
+        // as MemIconToBMP draws the eight side by side.
+        IndexedImage plain(frame.width, frame.height, 0);
+        BitMask mask(frame.width, frame.height, true);
+        try {
+            sprite.drawFrameRecolored(0, plain, 0, 0, std::nullopt, nullptr, &mask, false);
+        } catch (const Error& e) {
+            throw Error(sprite::kErrorConvertingUnitGfx + std::string(e.what()));
+        }
+        const auto width = static_cast<std::size_t>(frame.width);
+        picture.opaque.resize(width * static_cast<std::size_t>(frame.height));
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x)
-                picture.opaque[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)
-                    + static_cast<std::size_t>(x)] = mask.get(x, y) ? 0 : 1;
+                picture.opaque[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+                    mask.get(x, y) ? 0 : 1;
+        picture.variants = IndexedImage(frame.width * pal::kPlayers, frame.height, 0);
+        for (int p = 0; p < pal::kPlayers; ++p) {
+            const auto table = playerColorTable(p);
+            for (int y = 0; y < frame.height; ++y) {
+                const std::uint8_t* from = plain.row(y);
+                const std::uint8_t* opaque = picture.opaque.data() + static_cast<std::size_t>(y) * width;
+                std::uint8_t* to = picture.variants.row(y) + static_cast<std::size_t>(p) * width;
+                for (std::size_t x = 0; x < width; ++x)
+                    to[x] = static_cast<std::uint8_t>(table[from[x]] & -opaque[x]);
+            }
+        }
         return picture;
     } catch (const Error& e) {
         throw Error(format(pudview::kBadSprite, name.c_str(), type, entryNumber, e.what()));

@@ -298,7 +298,8 @@ std::vector<std::uint8_t> everyTypeMap(int era, bool ownUnitData)
 
 // Every type a map can place has a sprite of its own in the demo archive on
 // every era and with the default unit data, of the unit's size (a building
-// fills its footprint), with its owner's colours where it has an owner.
+// fills its footprint), with its owner's colours where it has an owner: the
+// eight versions and the opaque pixels are those MemIconToBMP draws.
 TEST_F(DemoContent, every_placeable_unit_type_draws_from_a_sprite_of_its_own)
 {
     for (const bool own : {true, false})
@@ -311,6 +312,17 @@ TEST_F(DemoContent, every_placeable_unit_type_draws_from_a_sprite_of_its_own)
                 const UnitPicture* picture = view.units.find(t);
                 ASSERT_NE(picture, nullptr) << "type " << t;
                 EXPECT_FALSE(picture->marker) << "type " << t;
+                const std::vector<std::uint8_t> sprite = entry(picture->spriteEntry);
+                IndexedImage drawn(picture->variants.width, picture->variants.height, 0);
+                BitMask mask(drawn.width, drawn.height, true);
+                MemIconToBMP(SpriteFile(sprite, SpriteFormat{view.map.defaultUnitData, true}), 0, drawn, 0, 0, 0, true,
+                    &mask);
+                EXPECT_EQ(picture->variants, drawn) << "type " << t;
+                for (std::size_t k = 0; k < picture->opaque.size(); ++k) {
+                    const int x = static_cast<int>(k % static_cast<std::size_t>(picture->width));
+                    const int y = static_cast<int>(k / static_cast<std::size_t>(picture->width));
+                    ASSERT_EQ(picture->opaque[k], mask.get(x, y) ? 0 : 1) << "type " << t << " at " << x << "," << y;
+                }
                 const auto [w, h] = demo::unitFootprint(t);
                 EXPECT_EQ(view.map.sizeOf(t).width, w) << "type " << t;
                 if (t >= pud::kFirstBuildingType && w > 1) {
