@@ -8,6 +8,7 @@
 #include "images/Sprite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -63,22 +64,39 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
         } catch (const Error& e) {
             throw Error(sprite::kErrorConvertingUnitGfx + std::string(e.what()));
         }
+        std::array<std::array<std::uint8_t, pal::kColors>, pal::kPlayers> tables{};
+        std::array<bool, pal::kColors> recoloured{};
+        for (int p = 0; p < pal::kPlayers; ++p) {
+            tables[static_cast<std::size_t>(p)] = playerColorTable(p);
+            for (std::size_t v = 0; v < pal::kColors; ++v)
+                recoloured[v] = recoloured[v] || tables[static_cast<std::size_t>(p)][v] != v;
+        }
+        // The frame's opaque pixels as they are (the others 0), and where
+        // the players' versions differ from it: the player-colour pixels.
         const auto width = static_cast<std::size_t>(frame.width);
         picture.opaque.resize(width * static_cast<std::size_t>(frame.height));
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                picture.opaque[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                    mask.get(x, y) ? 0 : 1;
+        IndexedImage base(frame.width, frame.height, 0);
+        std::vector<std::pair<int, int>> playerPixels;   // (y, x)
+        for (int y = 0; y < frame.height; ++y) {
+            const std::uint8_t* from = plain.row(y);
+            std::uint8_t* opaque = picture.opaque.data() + static_cast<std::size_t>(y) * width;
+            std::uint8_t* to = base.row(y);
+            for (int x = 0; x < frame.width; ++x) {
+                const auto k = static_cast<std::size_t>(x);
+                opaque[k] = mask.get(x, y) ? 0 : 1;
+                to[k] = static_cast<std::uint8_t>(from[k] & -opaque[k]);
+                if (opaque[k] && recoloured[from[k]])
+                    playerPixels.emplace_back(y, x);
+            }
+        }
         picture.variants = IndexedImage(frame.width * pal::kPlayers, frame.height, 0);
         for (int p = 0; p < pal::kPlayers; ++p) {
-            const auto table = playerColorTable(p);
-            for (int y = 0; y < frame.height; ++y) {
-                const std::uint8_t* from = plain.row(y);
-                const std::uint8_t* opaque = picture.opaque.data() + static_cast<std::size_t>(y) * width;
-                std::uint8_t* to = picture.variants.row(y) + static_cast<std::size_t>(p) * width;
-                for (std::size_t x = 0; x < width; ++x)
-                    to[x] = static_cast<std::uint8_t>(table[from[x]] & -opaque[x]);
-            }
+            const std::size_t left = static_cast<std::size_t>(p) * width;
+            for (int y = 0; y < frame.height; ++y)
+                std::memcpy(picture.variants.row(y) + left, base.row(y), width);
+            const auto& table = tables[static_cast<std::size_t>(p)];
+            for (const auto& [y, x] : playerPixels)
+                picture.variants.row(y)[left + static_cast<std::size_t>(x)] = table[base.row(y)[x]];
         }
         return picture;
     } catch (const Error& e) {
