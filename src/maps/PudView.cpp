@@ -376,8 +376,11 @@ std::optional<UnitRect> unitRect(const PudUnit& unit, const UnitGfxCache& units)
 void drawMapRect(const PudMap& map, const MapTiles& tiles, const UnitGfxCache* units, IndexedImage& target, int x,
     int y)
 {
-    std::fill(target.pixels.begin(), target.pixels.end(), std::uint8_t{0});
     constexpr int side = pudview::kTileSide;
+    // Only a rectangle reaching past the map has pixels no tile covers.
+    if (x < 0 || y < 0 || std::int64_t{x} + target.width > std::int64_t{map.width} * side
+        || std::int64_t{y} + target.height > std::int64_t{map.height} * side)
+        std::fill(target.pixels.begin(), target.pixels.end(), std::uint8_t{0});
     const int firstRow = std::max(0, floorDiv(y, side));
     const int lastRow = std::min(static_cast<int>(map.height) - 1, floorDiv(y + target.height - 1, side));
     const int firstColumn = std::max(0, floorDiv(x, side));

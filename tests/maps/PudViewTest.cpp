@@ -78,12 +78,19 @@ TEST_F(PudView, unitsAreDrawnInTheirOwnersColoursFromPicturesBuiltOncePerType)
     writeMapPng(view, true, pngPath);
     EXPECT_EQ(readPng(pngPath).image, whole);
 
-    // A window's view: the same pixels from any rectangle.
-    IndexedImage part(40, 20);
+    // A window's view: the same pixels from any rectangle, whatever the
+    // target held before (a rectangle past the map's edge is 0 there).
+    IndexedImage part(40, 20, 0xEE);
     drawMapRect(view.map, view.tiles, &view.units, part, 30, 40);
     for (int py = 0; py < part.height; ++py)
         for (int px = 0; px < part.width; ++px)
             ASSERT_EQ(part.at(px, py), whole.at(30 + px, 40 + py)) << px << "," << py;
+    IndexedImage past(40, 20, 0xEE);
+    drawMapRect(view.map, view.tiles, &view.units, past, 100, 90);
+    for (int py = 0; py < past.height; ++py)
+        for (int px = 0; px < past.width; ++px)
+            ASSERT_EQ(past.at(px, py), 100 + px < 128 && 90 + py < 96 ? whole.at(100 + px, 90 + py) : 0)
+                << px << "," << py;
 
     writeMapBmp(view, false, bmpPath);
     EXPECT_EQ(readBmpPicture(bmpPath).image.at(x + 2, y), test::kTileColour);
