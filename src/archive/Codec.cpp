@@ -530,6 +530,15 @@ std::size_t decodeInto(std::span<const std::uint8_t> stream, std::span<std::uint
                 n += kGroupItems;
                 continue;
             }
+            if (flags == 0) {   // eight references (runs, repeated rows)
+                for (std::size_t item = 0; item < kGroupItems; ++item) {
+                    const Reference ref = readReference(src[in], src[in + 1]);
+                    in += kReferenceSize;
+                    copyFast(dst, n, distanceOf(n, ref.position), ref.length);
+                    n += ref.length;
+                }
+                continue;
+            }
             // Each turn takes the literals up to the next reference in
             // one eight-byte move (the bytes past them are written over
             // by what follows), then that reference.

@@ -10,8 +10,9 @@ namespace quarvane::kit {
 
 namespace {
 
-// Each map drawn holds its picture (up to 16 MiB) while it is compressed;
-// four at a time keep the peak moderate on any machine.
+// Each map being drawn holds its tiles, its units' pictures and one band of
+// its picture (a few MiB); more than four at a time gain little, as they
+// all read the same archive and write to the same folder.
 constexpr unsigned kMostWorkers = 4;
 
 unsigned workerLimit()
