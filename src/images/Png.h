@@ -1,5 +1,5 @@
 // Indexed (palette) PNG files, read through libpng and written by our own
-// writer (libdeflate, zlib for the largest pictures): the editable form of
+// writer (ISA-L's igzip, band by band): the editable form of
 // a sheet beside BMP, as paint programs that keep indices (GIMP, Aseprite)
 // save it.
 #pragma once
