@@ -4,25 +4,21 @@
 #include "kit/ModKit.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace quarvane::kit {
 
-namespace {
-
 // Each map being drawn holds its tiles, its units' pictures and one band of
 // its picture (a few MiB); more than four at a time gain little, as they
 // all read the same archive and write to the same folder.
-constexpr unsigned kMostWorkers = 4;
-
-unsigned workerLimit()
+unsigned MapPictures::defaultWorkers()
 {
+    constexpr unsigned kMostWorkers = 4;
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
-} // namespace
-
-MapPictures::MapPictures(const WarArchive& archive) : mArchive(archive) {}
+MapPictures::MapPictures(const WarArchive& archive, unsigned maxWorkers) : mArchive(archive), mMaxWorkers(maxWorkers) {}
 
 MapPictures::~MapPictures()
 {
@@ -48,15 +44,38 @@ std::size_t MapPictures::add(std::vector<std::uint8_t> pud, std::string path)
         const std::lock_guard lock(mMutex);
         mQueue.push_back(std::move(task));
     }
-    if (mWorkers.size() < workerLimit())
-        mWorkers.emplace_back([this](std::stop_token stop) { work(stop); });
+    if (mWorkers.size() < mMaxWorkers) {
+        try {
+            mWorkers.emplace_back([this](std::stop_token stop) { work(stop); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the workers there are, or else wait(),
+            // draw the map.
+        }
+    }
     mReady.notify_one();
     return mResults.size() - 1;
 }
 
 std::string MapPictures::wait(std::size_t job)
 {
+    if (mWorkers.empty())
+        drawQueued();
     return mResults.at(job).get();
+}
+
+void MapPictures::drawQueued()
+{
+    for (;;) {
+        std::packaged_task<std::string()> task;
+        {
+            const std::lock_guard lock(mMutex);
+            if (mQueue.empty())
+                return;
+            task = std::move(mQueue.front());
+            mQueue.pop_front();
+        }
+        task();
+    }
 }
 
 void MapPictures::work(std::stop_token stop)

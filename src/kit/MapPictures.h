@@ -23,7 +23,9 @@ namespace quarvane::kit {
 class MapPictures {
 public:
     // archive must outlive this object and stay unchanged while it exists.
-    explicit MapPictures(const WarArchive& archive);
+    // At most maxWorkers threads draw (by default as many as the machine
+    // has cores, up to four); with none, wait() draws.
+    explicit MapPictures(const WarArchive& archive, unsigned maxWorkers = defaultWorkers());
     // Stops taking maps and waits for those being drawn.
     ~MapPictures();
     MapPictures(const MapPictures&) = delete;
@@ -33,13 +35,18 @@ public:
     // writeMapPicture does; returns its number for wait().
     std::size_t add(std::vector<std::uint8_t> pud, std::string path);
     // Waits until map job is drawn: empty when it was, else the text of the
-    // Error that stopped it. Anything else it threw is thrown here.
+    // Error that stopped it. Anything else it threw is thrown here. Where no
+    // worker thread could be started, the maps are drawn here, in order.
     std::string wait(std::size_t job);
+
+    static unsigned defaultWorkers();
 
 private:
     void work(std::stop_token stop);
+    void drawQueued();
 
     const WarArchive& mArchive;
+    unsigned mMaxWorkers;
     std::mutex mMutex;
     std::condition_variable_any mReady;
     std::deque<std::packaged_task<std::string()>> mQueue;

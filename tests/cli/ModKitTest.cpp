@@ -128,16 +128,21 @@ TEST_F(ModKitTest, MapPicturesDrawnSideBySideEqualThoseDrawnOneByOneAndLeavingEa
     const Bytes pud = readEntry(file, entry, entry.isCompressed());
     kit::writeMapPicture(archive, pud, dir.file("alone.png"));
     const Bytes alone = readFile(dir.file("alone.png"));
-    {
-        kit::MapPictures maps(archive);
-        for (int k = 0; k < 6; ++k)
-            maps.add(k == 2 ? Bytes{1, 2, 3} : pud, dir.file(std::to_string(k) + ".png"));
-        for (std::size_t k = 0; k < 6; ++k)
-            EXPECT_EQ(maps.wait(k).empty(), k != 2) << k;
+    for (const unsigned workers : {kit::MapPictures::defaultWorkers(), 3u, 0u}) {   // 0: wait() draws
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        {
+            kit::MapPictures maps(archive, workers);
+            for (int k = 0; k < 6; ++k) {
+                const std::string name = std::to_string(workers) + "-" + std::to_string(k) + ".png";
+                maps.add(k == 2 ? Bytes{1, 2, 3} : pud, dir.file(name));
+            }
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_EQ(maps.wait(k).empty(), k != 2) << k;
+        }
+        for (int k : {0, 1, 3, 4, 5})
+            EXPECT_EQ(readFile(dir.file(std::to_string(workers) + "-" + std::to_string(k) + ".png")), alone) << k;
+        EXPECT_FALSE(fs::exists(dir.file(std::to_string(workers) + "-2.png")));
     }
-    for (int k : {0, 1, 3, 4, 5})
-        EXPECT_EQ(readFile(dir.file(std::to_string(k) + ".png")), alone) << k;
-    EXPECT_FALSE(fs::exists(dir.file("2.png")));
     {
         kit::MapPictures maps(archive);
         for (int k = 0; k < 12; ++k)
