@@ -410,7 +410,12 @@ struct VideoReader::State {
     }
 };
 
-VideoReader::VideoReader(std::unique_ptr<State> state) : mState(std::move(state)) {}
+// Opens the source the state names and reads what the film holds.
+VideoReader::VideoReader(std::unique_ptr<State> state) : mState(std::move(state))
+{
+    mState->restart();
+    mState->describe();
+}
 VideoReader::VideoReader(VideoReader&&) noexcept = default;
 VideoReader& VideoReader::operator=(VideoReader&&) noexcept = default;
 VideoReader::~VideoReader() = default;
@@ -422,8 +427,6 @@ VideoReader VideoReader::openFile(const std::string& path)
     auto state = std::make_unique<State>();
     state->source = std::make_shared<FileSource>(std::move(file));
     state->name = path;
-    state->restart();
-    state->describe();
     return VideoReader(std::move(state));
 }
 
@@ -433,8 +436,6 @@ VideoReader VideoReader::openBytes(Bytes bytes, const std::string& name)
     auto state = std::make_unique<State>();
     state->source = std::make_shared<BytesSource>(std::move(bytes));
     state->name = name;
-    state->restart();
-    state->describe();
     return VideoReader(std::move(state));
 }
 

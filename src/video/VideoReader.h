@@ -94,6 +94,7 @@ public:
 
 private:
     struct State;
+    // Opens the film of a state whose source and name are set.
     explicit VideoReader(std::unique_ptr<State> state);
     std::unique_ptr<State> mState;
 };
