@@ -212,7 +212,7 @@ private:
     int mRowsGiven = 0;
     // The rows with their filter bytes not yet compressed.
     std::vector<std::uint8_t> mRows;
-    std::unique_ptr<DeflateStream> mStream;
+    std::unique_ptr<DeflateStream> mStream;   // on the heap: igzip's state is large
     std::vector<std::uint8_t> mIdat;
 };
 

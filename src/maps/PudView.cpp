@@ -54,9 +54,10 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
         picture.spriteEntry = entryNumber;
         picture.dx = size.width * pudview::kHalfTile + frame.xAdjust - sprite.maxWidth() / 2;
         picture.dy = size.height * pudview::kHalfTile + frame.yAdjust - sprite.maxHeight() / 2;
-        // The frame is decoded once; each player's version is its opaque
-        // pixels through that player's colour table, the rest colour 0,
-        // as MemIconToBMP draws the eight side by side.
+        // The frame is decoded once onto colour 0, which its transparent
+        // pixels keep; each player's version is that with its opaque pixels
+        // through the player's colour table, as MemIconToBMP draws the eight
+        // side by side.
         IndexedImage plain(frame.width, frame.height, 0);
         BitMask mask(frame.width, frame.height, true);
         try {
@@ -71,20 +72,17 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
             for (std::size_t v = 0; v < pal::kColors; ++v)
                 recoloured[v] = recoloured[v] || tables[static_cast<std::size_t>(p)][v] != v;
         }
-        // The frame's opaque pixels as they are (the others 0), and where
-        // the players' versions differ from it: the player-colour pixels.
+        // Where the players' versions differ from the plain frame: its
+        // opaque player-colour pixels.
         const auto width = static_cast<std::size_t>(frame.width);
         picture.opaque.resize(width * static_cast<std::size_t>(frame.height));
-        IndexedImage base(frame.width, frame.height, 0);
         std::vector<std::pair<int, int>> playerPixels;   // (y, x)
         for (int y = 0; y < frame.height; ++y) {
             const std::uint8_t* from = plain.row(y);
             std::uint8_t* opaque = picture.opaque.data() + static_cast<std::size_t>(y) * width;
-            std::uint8_t* to = base.row(y);
             for (int x = 0; x < frame.width; ++x) {
                 const auto k = static_cast<std::size_t>(x);
                 opaque[k] = mask.get(x, y) ? 0 : 1;
-                to[k] = static_cast<std::uint8_t>(from[k] & -opaque[k]);
                 if (opaque[k] && recoloured[from[k]])
                     playerPixels.emplace_back(y, x);
             }
@@ -93,10 +91,10 @@ UnitPicture buildUnitPicture(int type, std::uint16_t reference, const PudMap& ma
         for (int p = 0; p < pal::kPlayers; ++p) {
             const std::size_t left = static_cast<std::size_t>(p) * width;
             for (int y = 0; y < frame.height; ++y)
-                std::memcpy(picture.variants.row(y) + left, base.row(y), width);
+                std::memcpy(picture.variants.row(y) + left, plain.row(y), width);
             const auto& table = tables[static_cast<std::size_t>(p)];
             for (const auto& [y, x] : playerPixels)
-                picture.variants.row(y)[left + static_cast<std::size_t>(x)] = table[base.row(y)[x]];
+                picture.variants.row(y)[left + static_cast<std::size_t>(x)] = table[plain.row(y)[x]];
         }
         return picture;
     } catch (const Error& e) {
