@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +30,7 @@ namespace quarvane::video {
     X(avutil, av_frame_alloc) X(avutil, av_frame_free) X(avutil, av_frame_unref) X(avutil, av_frame_get_buffer)   \
     X(avutil, av_frame_make_writable) X(avutil, av_dict_set) X(avutil, av_dict_free)                              \
     X(avutil, av_channel_layout_default) X(avutil, av_channel_layout_uninit) X(avutil, av_rescale_q)              \
+    X(avutil, av_get_bytes_per_sample) X(avutil, av_sample_fmt_is_planar)                                         \
     X(avformat, avformat_alloc_context) X(avformat, avformat_open_input) X(avformat, avformat_find_stream_info)   \
     X(avformat, avformat_close_input) X(avformat, av_read_frame) X(avformat, avio_alloc_context)                  \
     X(avformat, avio_context_free) X(avformat, avformat_alloc_output_context2) X(avformat, avformat_new_stream)   \

@@ -114,26 +114,6 @@ private:
     AVDictionary* mDict = nullptr;
 };
 
-int bytesPerSample(AVSampleFormat format)
-{
-    switch (format) {
-    case AV_SAMPLE_FMT_U8:
-    case AV_SAMPLE_FMT_U8P: return 1;
-    case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S16P: return 2;
-    case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_S32P:
-    case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_FLTP: return 4;
-    default: return 8;
-    }
-}
-
-bool planar(AVSampleFormat format)
-{
-    return format >= AV_SAMPLE_FMT_U8P && format <= AV_SAMPLE_FMT_S64P && format != AV_SAMPLE_FMT_S64;
-}
-
 // The rate closest above the track's (or the highest) that the encoder
 // takes; Opus takes 48 kHz and a few lower rates only.
 int encoderRate(const AVCodec* codec, int rate)
@@ -267,9 +247,10 @@ public:
             encodeFailed(allocated);
         // Fill the frame whole, unless the sound ends: only the last frame
         // may be short.
-        const int sampleBytes = bytesPerSample(ctx->sample_fmt);
-        const int planes = planar(ctx->sample_fmt) ? ctx->ch_layout.nb_channels : 1;
-        const int step = planar(ctx->sample_fmt) ? sampleBytes : sampleBytes * ctx->ch_layout.nb_channels;
+        const int sampleBytes = av.av_get_bytes_per_sample(ctx->sample_fmt);
+        const bool planar = av.av_sample_fmt_is_planar(ctx->sample_fmt) != 0;
+        const int planes = planar ? ctx->ch_layout.nb_channels : 1;
+        const int step = planar ? sampleBytes : sampleBytes * ctx->ch_layout.nb_channels;
         int filled = 0;
         while (filled < mFrameSize) {
             std::uint8_t* out[AV_NUM_DATA_POINTERS] = {};
@@ -306,9 +287,10 @@ private:
 std::unique_ptr<Encoder> videoEncoder(MemoryOutput& output, ExportFormat format, int width, int height, Rational rate)
 {
     const FFmpeg& av = ffmpeg();
-    const AVCodec* codec = format == ExportFormat::Mp4
-        ? firstEncoder({"libx264"}) ? firstEncoder({"libx264"}) : av.avcodec_find_encoder(AV_CODEC_ID_MPEG4)
-        : firstEncoder({"libvpx-vp9", "libvpx"});
+    const AVCodec* codec =
+        format == ExportFormat::Mp4 ? firstEncoder({"libx264"}) : firstEncoder({"libvpx-vp9", "libvpx"});
+    if (!codec && format == ExportFormat::Mp4)
+        codec = av.avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec)
         throw Error(format == ExportFormat::Mp4 ? "FFmpeg here has neither an H.264 nor an MPEG-4 encoder"
                                                 : "FFmpeg here has no VP9 or VP8 encoder (libvpx)");
