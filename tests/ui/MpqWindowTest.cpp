@@ -7,6 +7,8 @@
 #include "support/UiTestMain.h"
 #include "support/UiTestSupport.h"
 
+#include "archive/WarArchive.h"
+#include "base/File.h"
 #include "support/DemoFixture.h"
 #include "support/MpqFixture.h"
 #include "ui/app/Main.h"
@@ -30,16 +32,33 @@ namespace {
 
 const char* const kInner = "Support\\Tomes\\Tome.1";
 
-// The demo archive as Tome.1, a sound and a film stub in an MPQ archive.
+// The demo archive's film, as an installer would carry it beside the
+// archives.
+std::vector<std::uint8_t> demoFilm(MainWindowRig& rig)
+{
+    const std::string demo = rig.scratch.dir.file("film-source.war");
+    qt::writeFile(demo, qt::demoArchiveBytes());
+    WarArchive archive;
+    archive.open(demo);
+    File file = File::open(demo, FileMode::Read);
+    for (const TWarEntry& entry : archive.entries())
+        if (entry.kind == EntryType::Smk)
+            return readEntry(file, entry, entry.isCompressed());
+    return {};
+}
+
+// The demo archive as Tome.1, a sound and the demo film in an MPQ archive.
 QString writeInstaller(MainWindowRig& rig, bool listfile)
 {
     const std::string path = rig.scratch.dir.file(listfile ? "install.exe" : "nolist.mpq");
+    const std::string readme = "Warcraft II: Battle.net Edition. Run Setup to install.\n";
     const std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,
         0, 0, 0, 1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
     qt::writeMpq(path,
         {{"Sound\\chime.wav", wave, qt::MpqCompression::Pkware}, {kInner, qt::demoArchiveBytes()},
-            {"Movies\\intro.smk", {'S', 'M', 'K', '2', 0, 0, 0, 0}, qt::MpqCompression::None},
-            {"Support\\Tomes\\Tome.4", qt::demoArchiveBytes()}, {"Readme.txt", {'H', 'i', '\n'}}},
+            {"Movies\\intro.smk", demoFilm(rig), qt::MpqCompression::None},
+            {"Support\\Tomes\\Tome.4", qt::demoArchiveBytes()},
+            {"Readme.txt", std::vector<std::uint8_t>(readme.begin(), readme.end())}},
         listfile);
     return qstr(path);
 }
