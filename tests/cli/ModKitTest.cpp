@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-const std::string kKnowledgeBase = std::string(QUARVANE_TEST_DATA) + "/../../data/Dav131.knw";
+const std::string kModKitKnowledgeBase = std::string(QUARVANE_TEST_DATA) + "/../../data/Dav131.knw";
 
 // Every entry's content, decoded; absent for a slot without data.
 std::map<int, Bytes> contents(const std::string& path)
@@ -78,7 +78,7 @@ protected:
         shared = new ScratchDir;
         writeFile(shared->file("demo.war"), demoArchiveBytes());
         kit::UnpackOptions options;
-        options.knowledgeBase = kKnowledgeBase;
+        options.knowledgeBase = kModKitKnowledgeBase;
         options.section = "demo.war";
         kit::unpackArchive(shared->file("demo.war"), shared->file("kit"), options);
     }
@@ -314,7 +314,7 @@ TEST_F(ModKitTest, ABadFileIsNamedAndNothingIsWritten)
 TEST_F(ModKitTest, CommandLineUnpacksAndPacksWithProgressUnlessQuiet)
 {
     const std::string kitDir = dir.file("cli-kit");
-    CliResult r = runCli({"unpack", source, kitDir, "--knw", kKnowledgeBase});
+    CliResult r = runCli({"unpack", source, kitDir, "--knw", kModKitKnowledgeBase});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("files and archive.json"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("Unpacking archive: 50%"), std::string::npos) << r.err;

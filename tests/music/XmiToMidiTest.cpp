@@ -77,7 +77,7 @@ TEST(XmiToMidi, ConvertsEventsDelaysAndNoteOffs)
     }
 }
 
-struct FailureCase {
+struct XmiFailureCase {
     const char* name;
     Bytes xmi;
     std::string message;
@@ -106,7 +106,7 @@ TEST(XmiToMidi, NotesKeepTheirTimesOverAWholeTune)
 TEST(XmiToMidi, RefusesBrokenStreamsWithTheirMessage)
 {
     const int at = static_cast<int>(xmiEventsOffset());
-    const FailureCase cases[] = {
+    const XmiFailureCase cases[] = {
         {"chunk_ends_without_end_of_track", xmiFile(bytes({0x90, 0x3C, 0x64, 0x10, 0x05})), kXmiNoTrackEnd},
         {"chunk_length_past_the_end_of_the_file", xmiFile(bytes({0xC0, 0x05}), 100), kXmiNoTrackEnd},
         {"delay_byte_where_an_event_starts", xmiFile(concat({bytes({0x05}), kEnd})),

@@ -64,7 +64,7 @@ std::string stdText(const QString& s)
 
 // The editor over scratch folders: the shipped files beside the "program",
 // the demo entry as a file and the demo archive for the direct dialog.
-struct Rig {
+struct AiRig {
     ScratchEnvironment scratch;
     ScriptedServices services;
     QString ini = QDir(scratch.env.programDir).filePath(QStringLiteral("AIEd.ini"));
@@ -73,7 +73,7 @@ struct Rig {
     QString archive = qstr(scratch.dir.file("MAINDAT.WAR"));
     std::unique_ptr<TAIEdForm> form;
 
-    Rig()
+    AiRig()
     {
         for (const char* name : {"AIEd.ini", "aidefs.inc"}) {
             const QString to = QDir(scratch.env.programDir).filePath(QLatin1String(name));
@@ -192,7 +192,7 @@ private slots:
 
 void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     QCOMPARE(f.windowTitle(), QStringLiteral("Artificial Intelligence Editor"));
     QCOMPARE(f.StatusPanel0->text(), QStringLiteral("Entry #277: not loaded"));
@@ -226,7 +226,7 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
     rig.answerInt(QStringLiteral("1500"), &caption);
     rig.modify(f.CodeList, QStringLiteral("sleep 1000"));
     QCOMPARE(caption, QStringLiteral("New sleep time"));
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("sleep 1500")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("sleep 1500")) > 0);
     QVERIFY(f.isModified());
     QCOMPARE(f.StatusPanel0->text(), QStringLiteral("Entry #277: %1 bytes (* modified *)").arg(original.size()));
 
@@ -261,7 +261,7 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
     // Its 7-byte header went with it; the block brings a 4-byte one.
     QCOMPARE(f.entry()->size(), original.size() - 3);
     QVERIFY(f.isModified());
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("sleep 1500")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("sleep 1500")) > 0);
 
     const QString saved = qstr(rig.scratch.dir.file("saved.277"));
     rig.services.fileNames.push_back(saved);
@@ -310,7 +310,7 @@ void AiEditorTest::wholeEditingRunKeepsTheOtherAis()
 
 void AiEditorTest::valueDialogsWriteTheirValues()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     // The passive AI's aggressiveness is made 7, a value with no choice.
     ai::Bytes entry = demo::aiEntry();
@@ -329,7 +329,7 @@ void AiEditorTest::valueDialogsWriteTheirValues()
     QCOMPARE(preset, -1);
     QCOMPARE(choices, QStringList({QStringLiteral("Low aggressiveness"), QStringLiteral("High aggressiveness")}));
     QCOMPARE(int((*f.entry())[aggressiveness]), 255);
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("aggr_high")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("aggr_high")) > 0);
 
     // Now preset to "High"; the strategy offers off and on.
     rig.answerChoice(0, &preset);
@@ -344,7 +344,7 @@ void AiEditorTest::valueDialogsWriteTheirValues()
     QCOMPARE(int((*f.entry())[aggressiveness - 3]), 1);
 
     // A rate of -1 is disabled.
-    const int rateRow = Rig::rowOf(f.W2List, QStringLiteral("rate_2"));
+    const int rateRow = AiRig::rowOf(f.W2List, QStringLiteral("rate_2"));
     QVERIFY(!f.W2List->item(rateRow)->text().contains(QStringLiteral("disabled")));
     rig.answerInt(QStringLiteral("-1"));
     rig.modify(f.W2List, QStringLiteral("rate_2"));
@@ -359,7 +359,7 @@ void AiEditorTest::valueDialogsWriteTheirValues()
     QCOMPARE(preset, 0);
     QCOMPARE(choices.size(), 7);
     QCOMPARE(choices.at(6), QStringLiteral("wait type 7 (unknown, but exists)"));
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("wait_castle")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("wait_castle")) > 0);
 
     // An item changed through a build line changes the list every sharer
     // uses: the human campaign AIs share theirs.
@@ -368,20 +368,20 @@ void AiEditorTest::valueDialogsWriteTheirValues()
     rig.answerChoice(77, &preset);
     rig.modify(f.CodeList, QStringLiteral("item_5 "));
     QCOMPARE(preset, 5);
-    QVERIFY(Rig::rowOf(f.W1List, QStringLiteral("Item 77")) > 0);
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("item_77")) > 0);
+    QVERIFY(AiRig::rowOf(f.W1List, QStringLiteral("Item 77")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("item_77")) > 0);
     rig.select(kHumanToo);
-    QVERIFY(Rig::rowOf(f.W1List, QStringLiteral("Item 77")) > 0);
+    QVERIFY(AiRig::rowOf(f.W1List, QStringLiteral("Item 77")) > 0);
 
     // Jumps and headings are not modifiable; a cancelled dialog changes nothing.
     f.RbShowProg->setChecked(true);
     f.CodeList->setCurrentRow(0);
     QVERIFY(!f.BtModify->isEnabled());
-    f.CodeList->setCurrentRow(Rig::rowOf(f.CodeList, QStringLiteral("goto $")));
+    f.CodeList->setCurrentRow(AiRig::rowOf(f.CodeList, QStringLiteral("goto $")));
     QVERIFY(!f.BtModify->isEnabled());
     const ai::Bytes kept = *f.entry();
     rig.services.dialogs.push_back([](QDialog&) { return int(QDialog::Rejected); });
-    f.CodeList->setCurrentRow(Rig::rowOf(f.CodeList, QStringLiteral("sleep")));
+    f.CodeList->setCurrentRow(AiRig::rowOf(f.CodeList, QStringLiteral("sleep")));
     QTest::keyClick(f.CodeList, Qt::Key_Return);
     QVERIFY(*f.entry() == kept);
     QVERIFY(rig.services.allAnswered());
@@ -390,11 +390,11 @@ void AiEditorTest::valueDialogsWriteTheirValues()
 
 void AiEditorTest::displayOptionsRelistKeepingTheLine()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     rig.loadFile();
     rig.select(kLandAttack);
-    const int row = Rig::rowOf(f.CodeList, QStringLiteral("wait_keep"));
+    const int row = AiRig::rowOf(f.CodeList, QStringLiteral("wait_keep"));
     f.CodeList->setCurrentRow(row);
     f.RbOrc->setChecked(true);
     QCOMPARE(f.CodeList->currentRow(), row);
@@ -403,7 +403,7 @@ void AiEditorTest::displayOptionsRelistKeepingTheLine()
 
     // Without the expansion each build instruction is one maxitem line.
     f.CbLookupItems->setChecked(false);
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("maxitem      = ")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("maxitem      = ")) > 0);
     f.CbOpcodes->setChecked(true);
     QVERIFY(f.CodeList->item(1)->text().startsWith(QStringLiteral("$")));
     QVERIFY(f.CodeList->item(1)->text().contains(QStringLiteral(": 00 22 ")));
@@ -423,7 +423,7 @@ void AiEditorTest::displayOptionsRelistKeepingTheLine()
 
 void AiEditorTest::compileErrorMovesTheCursor()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     f.ActNewSource->trigger();
     QCOMPARE(f.SourceMemo->document()->blockCount(), 44);
@@ -482,13 +482,13 @@ void AiEditorTest::compileErrorMovesTheCursor()
     QCOMPARE(rig.services.callsOf(Call::SaveFile).size(), std::size_t(1));
     f.BtCompile->click();
     QCOMPARE(rig.services.messages().size(), qsizetype(2));
-    QVERIFY(Rig::rowOf(f.CodeList, QStringLiteral("sleep 9")) > 0);
+    QVERIFY(AiRig::rowOf(f.CodeList, QStringLiteral("sleep 9")) > 0);
     QVERIFY(rig.services.allAnswered());
 }
 
 void AiEditorTest::failedLoadDropsTheEntry()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     rig.loadFile();
     struct Case {
@@ -538,7 +538,7 @@ void AiEditorTest::leavingAsksAboutEntryAndSource()
     QFETCH(QList<int>, answers);
     QFETCH(bool, saveChosen);
     QFETCH(bool, closes);
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     rig.loadFile();
     rig.select(kPassive);
@@ -582,7 +582,7 @@ void AiEditorTest::leavingAsksAboutEntryAndSource()
 
 void AiEditorTest::settingsGoToTheUsersCopy()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     QVERIFY(f.CbLookupItems->isChecked() && !f.CbOpcodes->isChecked() && f.RbBlizzard->isChecked() && f.RbHuman->isChecked());
     rig.loadFile();
@@ -619,7 +619,7 @@ void AiEditorTest::settingsGoToTheUsersCopy()
 
 void AiEditorTest::setPudAiOpensTheRegisteredDialog()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     QVERIFY(!f.BtSetPUDAI->isEnabled());
     QWidget* opened = nullptr;
@@ -702,13 +702,13 @@ void AiEditorTest::toolsMenuOpensTheEditor()
 
 void AiEditorTest::screenshotOfTheAiEditor()
 {
-    Rig rig;
+    AiRig rig;
     TAIEdForm& f = *rig.form;
     f.resize(860, 600);
     f.setPudPlayersDialog([](QWidget*) {});
     rig.loadFile();
     rig.select(kHuman);
-    f.CodeList->setCurrentRow(Rig::rowOf(f.CodeList, QStringLiteral("sleep 3000")));
+    f.CodeList->setCurrentRow(AiRig::rowOf(f.CodeList, QStringLiteral("sleep 3000")));
     QApplication::processEvents();
     QVERIFY(f.BtModify->isEnabled());
 

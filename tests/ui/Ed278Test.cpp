@@ -64,7 +64,7 @@ QString summary(int t1, int t2, int t3, int t4)
 
 // The editor over scratch folders: the shipped ini beside the "program",
 // the demo entry as a file, and the demo archive for the direct dialog.
-struct Rig {
+struct Ed278Rig {
     ScratchEnvironment scratch;
     ScriptedServices services;
     QString ini = QDir(scratch.env.programDir).filePath(QStringLiteral("Ed278.ini"));
@@ -72,7 +72,7 @@ struct Rig {
     QString archive = qstr(scratch.dir.file("MAINDAT.WAR"));
     std::unique_ptr<TEd278Form> form;
 
-    Rig()
+    Ed278Rig()
     {
         QFile::copy(kShippedIni, ini);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
@@ -136,7 +136,7 @@ private slots:
 
 void Ed278Test::keyboardWalksTheWaitLinesAndEditsThem()
 {
-    Rig rig;
+    Ed278Rig rig;
     rig.loadFile();
     TEd278Form& f = *rig.form;
     rig.showHandler(kFootman, 0);
@@ -211,7 +211,7 @@ void Ed278Test::keyboardWalksTheWaitLinesAndEditsThem()
 
 void Ed278Test::typeChangeAndOptionsKeepTheSelection()
 {
-    Rig rig;
+    Ed278Rig rig;
     rig.loadFile();
     TEd278Form& f = *rig.form;
     rig.showHandler(kFootman, 0);
@@ -263,7 +263,7 @@ void Ed278Test::typeChangeAndOptionsKeepTheSelection()
 
 void Ed278Test::moveAsksAboutTheSizeAndRegroups()
 {
-    Rig rig;
+    Ed278Rig rig;
     rig.loadFile();
     TEd278Form& f = *rig.form;
     const std::vector<std::uint8_t> original = f.script()->bytes();
@@ -349,7 +349,7 @@ void Ed278Test::moveRefusalsLeaveTheEntry()
     QFETCH(int, source);
     QFETCH(int, destination);
     QFETCH(QString, message);
-    Rig rig;
+    Ed278Rig rig;
     rig.loadFile();
     TEd278Form& f = *rig.form;
     const std::vector<std::uint8_t> original = f.script()->bytes();
@@ -369,7 +369,7 @@ void Ed278Test::moveRefusalsLeaveTheEntry()
 
 void Ed278Test::loadAndSaveByFileAndDirect()
 {
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     QCOMPARE(f.LbStatus278->text(), QStringLiteral("Entry #278 is not loaded."));
     QVERIFY(!f.BtSave->isEnabled() && !f.BtDirectSave->isEnabled());
@@ -447,7 +447,7 @@ void Ed278Test::loadAndSaveByFileAndDirect()
 
 void Ed278Test::failedLoadHoldsNoEntry()
 {
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     rig.loadFile();
     struct Case {
@@ -507,7 +507,7 @@ void Ed278Test::leavingWithChangesAsks()
     QFETCH(int, answer);
     QFETCH(bool, saveChosen);
     QFETCH(bool, closes);
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     rig.loadFile();
     QTest::keyClick(f.SrcList, Qt::Key_Home);
@@ -535,7 +535,7 @@ void Ed278Test::leavingWithChangesAsks()
 
 void Ed278Test::settingsAreKeptInTheIni()
 {
-    Rig rig;
+    Ed278Rig rig;
     rig.loadFile();
     TEd278Form& f = *rig.form;
     f.CbVerbose->setChecked(false);
@@ -574,7 +574,7 @@ void Ed278Test::settingsAreKeptInTheIni()
 
 void Ed278Test::writeGuardRefusesAndHookHearsTheWrite()
 {
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     QStringList asked, written;
     bool allow = false;
@@ -626,7 +626,7 @@ void Ed278Test::writeGuardRefusesAndHookHearsTheWrite()
 
 void Ed278Test::assemblerPageListsTheWholeEntry()
 {
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     rig.loadFile();
     rig.showHandler(kFootman, 0);
@@ -728,7 +728,7 @@ void Ed278Test::openArchivesEntryOpensAndADirectSaveReopensTheList()
 
 void Ed278Test::screenshotOfTheSpeedEditor()
 {
-    Rig rig;
+    Ed278Rig rig;
     TEd278Form& f = *rig.form;
     f.resize(760, 640);
     rig.scriptDirect(true);

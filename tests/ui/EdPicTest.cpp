@@ -40,7 +40,7 @@ Palette testPalette()
     return p;
 }
 
-struct Rig {
+struct EdPicRig {
     ScratchDir dir;
     ScriptedServices services;
     IndexedImage picture{8, 6, kStart};
@@ -48,7 +48,7 @@ struct Rig {
     std::unique_ptr<TEdPicForm> form =
         std::make_unique<TEdPicForm>(services, picture, palette, QStringLiteral("Editing"));
 
-    Rig() { form->show(); }
+    EdPicRig() { form->show(); }
 
     // A stroke over the pixels given, with the left (pen) or right (restore) button.
     void stroke(std::initializer_list<QPoint> pixels, bool restore = false)
@@ -89,7 +89,7 @@ private slots:
 
 void EdPicTest::mouseStrokesPaintAtTheMagnifiedPixelAndReadOut()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     f.setMagnification(3);
     QVERIFY(f.StatusModified->text().isEmpty());
@@ -116,7 +116,7 @@ void EdPicTest::mouseStrokesPaintAtTheMagnifiedPixelAndReadOut()
 
 void EdPicTest::rightDragRestoresTheUnlockedPixels()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     f.setPen(9);
     rig.stroke({{0, 0}, {1, 0}, {2, 0}});
@@ -130,7 +130,7 @@ void EdPicTest::rightDragRestoresTheUnlockedPixels()
 
 void EdPicTest::lockThenWipeRestoresTheLockedState()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     f.setPen(9);
     rig.stroke({{0, 0}});
@@ -153,7 +153,7 @@ void EdPicTest::lockThenWipeRestoresTheLockedState()
 
 void EdPicTest::undoAndRedoWholeStrokes()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     const IndexedImage start = f.working();
     f.setPen(7);
@@ -191,7 +191,7 @@ void EdPicTest::undoAndRedoWholeStrokes()
 
 void EdPicTest::magnificationStaysWithinItsBounds()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     QCOMPARE(f.LbMag->text(), QStringLiteral("Magnification: 1"));
     for (int i = 0; i < 12; ++i)
@@ -210,7 +210,7 @@ void EdPicTest::magnificationStaysWithinItsBounds()
 
 void EdPicTest::loadingABitmapWarnsOnlyForAnotherPalette()
 {
-    Rig rig;
+    EdPicRig rig;
     TEdPicForm& f = *rig.form;
     IndexedImage drawn(8, 6, 3);
     drawn.at(7, 5) = 200;

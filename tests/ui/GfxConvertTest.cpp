@@ -38,13 +38,13 @@ namespace {
 
 // The converter over the program's main window, which gives it the
 // services, the progress window and debug mode.
-struct Rig {
+struct GfxRig {
     MainWindowRig main;
     ScriptedServices& services = main.services;
     ScratchDir& dir = main.scratch.dir;
     std::unique_ptr<TMainCvtForm> form;
 
-    Rig()
+    GfxRig()
     {
         main.start();
         form = std::make_unique<TMainCvtForm>(*main.form);
@@ -120,7 +120,7 @@ void GfxConvertTest::everyTypeGoesToASheetAndBackThroughItsInfoFile()
     for (const Case& c : cases) {
         const GfxTypeInfo& info = gfxTypeInfo(c.type);
         const QString what = QString::fromLatin1(info.name);
-        Rig rig;
+        GfxRig rig;
         TMainCvtForm& f = *rig.form;
         const QString gfx = rig.file("source.gfx", c.content);
         rig.load(c.type, gfx);
@@ -212,7 +212,7 @@ void GfxConvertTest::everyTypeGoesToASheetAndBackThroughItsInfoFile()
 
 void GfxConvertTest::settingsAreCheckedInOrderAndTheSizeLabelFollowsThem()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
     const GfxFileSummary s = inspectGfxFile(rig.dir.file("footman.gfx"), GfxType::Standard);
@@ -276,7 +276,7 @@ void GfxConvertTest::settingsAreCheckedInOrderAndTheSizeLabelFollowsThem()
 
 void GfxConvertTest::reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     const QString gfx = rig.file("footman.gfx", demo::demoFootman());
     GfxToSheetRequest r;
@@ -339,7 +339,7 @@ void GfxConvertTest::reconversionChecksItsColourAndAsksAboutOlderInfoFilesOnce()
 
 void GfxConvertTest::paletteFileLoadsAndCancelReturnsToGrayscale()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     QCOMPARE(f.LbPal->text(), QStringLiteral("Grayscale"));
     rig.services.fileNames.push_back(rig.file("demo.pal", demo::demoPalette()));
@@ -365,7 +365,7 @@ void GfxConvertTest::paletteFileLoadsAndCancelReturnsToGrayscale()
 
 void GfxConvertTest::previewZoomsInItsSteps()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     rig.load(GfxType::Image, rig.file("rings.img", demo::demoRingsPicture()));
     QVERIFY(!f.BtZoomIn->isEnabled());
@@ -397,7 +397,7 @@ void GfxConvertTest::previewZoomsInItsSteps()
 
 void GfxConvertTest::conversionShowsProgressAndCancelWritesNothing()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
     const QString sheet = rig.path("sheet.bmp");
@@ -443,7 +443,7 @@ void GfxConvertTest::conversionShowsProgressAndCancelWritesNothing()
 
 void GfxConvertTest::debugModeSwitchedAfterOpeningCounts()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     rig.load(GfxType::Standard, rig.file("footman.gfx", demo::demoFootman()));
     const auto convert = [&](std::optional<Answer> allFrames) {
@@ -471,7 +471,7 @@ void GfxConvertTest::debugModeSwitchedAfterOpeningCounts()
 
 void GfxConvertTest::dialogsStartWhereTheirKindWasLastUsedAfterARestart()
 {
-    Rig rig;
+    GfxRig rig;
     const QString gfxFolder = rig.path("gfx");
     const QString palFolder = rig.path("palettes");
     QVERIFY(QDir().mkpath(gfxFolder) && QDir().mkpath(palFolder));
@@ -503,7 +503,7 @@ void GfxConvertTest::dialogsStartWhereTheirKindWasLastUsedAfterARestart()
 
 void GfxConvertTest::screenshotOfTheConverter()
 {
-    Rig rig;
+    GfxRig rig;
     TMainCvtForm& f = *rig.form;
     rig.services.fileNames.push_back(rig.file("demo.pal", demo::demoPalette()));
     f.BtPalFile->click();

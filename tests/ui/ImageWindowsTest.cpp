@@ -86,8 +86,8 @@ Bytes testArchive()
 
 // The main window over the test archive, its entries typed and linked as
 // the knowledge base would.
-struct Rig {
-    explicit Rig(bool askForPal = false)
+struct ImageRig {
+    explicit ImageRig(bool askForPal = false)
     {
         rig.writeSettings(std::string("[Options]\nAskForPal=") + (askForPal ? "1" : "0") + "\n");
         rig.start(rig.writeArchive("pictures.war", testArchive()));
@@ -186,7 +186,7 @@ void ImageWindowsTest::paletteChoiceFollowsLinkOptionAndAnswer()
         {"cancelled", -1, false, true, nullptr, true, std::nullopt, "0"},
     };
     for (const Case& c : cases) {
-        Rig rig(c.askForPal);
+        ImageRig rig(c.askForPal);
         rig.entry(kImage).paletteEntry = c.link;
         QString field;
         bool indexChecked = false;
@@ -210,7 +210,7 @@ void ImageWindowsTest::paletteChoiceFollowsLinkOptionAndAnswer()
     }
 
     // The question keeps its settings from one asking to the next.
-    Rig rig;
+    ImageRig rig;
     rig.services().dialogs.push_back(answerPalette([](TAskPalForm& f) { f.Edit1->setText(QStringLiteral("1")); }));
     QString field;
     bool indexChecked = false;
@@ -224,8 +224,8 @@ void ImageWindowsTest::paletteChoiceFollowsLinkOptionAndAnswer()
 
 void ImageWindowsTest::eachMainWindowAsksWithItsOwnPaletteQuestion()
 {
-    Rig first;
-    Rig second;
+    ImageRig first;
+    ImageRig second;
     first.services().dialogs.push_back(answerPalette([](TAskPalForm& f) { f.Edit1->setText(QStringLiteral("1")); }));
     first.form().selectEntry(kImage);
     first.form().action("show-image")->trigger();
@@ -251,7 +251,7 @@ void ImageWindowsTest::eachMainWindowAsksWithItsOwnPaletteQuestion()
 
 void ImageWindowsTest::gridSelectsByClickAndReadsOut()
 {
-    Rig rig;
+    ImageRig rig;
     rig.form().selectEntry(kPalA);
     QVERIFY(rig.form().action("show-palette")->isEnabled());
     rig.form().action("show-palette")->trigger();
@@ -299,7 +299,7 @@ void ImageWindowsTest::gridSelectsByClickAndReadsOut()
 
 void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
 {
-    Rig rig;
+    ImageRig rig;
     ScriptedServices& s = rig.services();
     rig.entry(kImage).paletteEntry = kPalB;
     rig.entry(kCursor).paletteEntry = kPalA;
@@ -383,7 +383,7 @@ void ImageWindowsTest::pictureWindowCaptionsZoomAndDimensionQuestion()
 
 void ImageWindowsTest::simpleConverterWritesImageAndPalette()
 {
-    Rig rig;
+    ImageRig rig;
     ScriptedServices& s = rig.services();
     const Palette colours = Palette::fromArchive(paletteA());
     const IndexedImage image = picture(30, 9);   // 30 wide: rows padded to 32 in the BMP
@@ -492,7 +492,7 @@ void ImageWindowsTest::extractOptionsPerKind()
             beginsWith("JASC-PAL\r\n0100\r\n256\r\n0 28 56\r\n")},
         {"cancelled", kPalA, palette, 0, false, false, -1, {}, {}, nullptr},
     };
-    Rig rig;
+    ImageRig rig;
     ScriptedServices& s = rig.services();
     rig.entry(kImage).paletteEntry = kPalA;
     for (const Case& c : cases) {
@@ -540,7 +540,7 @@ void ImageWindowsTest::extractOptionsPerKind()
 
 void ImageWindowsTest::paletteChartFromTheDebugMenu()
 {
-    Rig rig;
+    ImageRig rig;
     ScriptedServices& s = rig.services();
     const std::string raw = rig.file("color.rgb");
     qt::writeFile(raw, paletteA());
@@ -565,7 +565,7 @@ void ImageWindowsTest::paletteChartFromTheDebugMenu()
 
 void ImageWindowsTest::viewerWindowsShowTheirWholeTitleAndCloseOnEscape()
 {
-    Rig rig;
+    ImageRig rig;
     rig.entry(kCursor).paletteEntry = kPalA;
     const auto shown = [](QWidget* w, const char* name) {
         QVERIFY2(w, name);

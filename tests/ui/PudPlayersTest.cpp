@@ -79,13 +79,13 @@ std::size_t dataOffset(const Bytes& file, const char* id)
     return text.find(id) + 8;
 }
 
-struct Rig {
+struct PlayersRig {
     ScratchDir dir;
     ScriptedServices services;
     QString map = qstr(dir.file("demo.pud"));
     TSetPUDPlayersForm form{services};
 
-    Rig()
+    PlayersRig()
     {
         writeFile(map.toStdString(), demoMap());
         form.show();
@@ -134,7 +134,7 @@ void PudPlayersTest::mapsWithoutAllThreeChunksAreRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
-    Rig rig;
+    PlayersRig rig;
     TSetPUDPlayersForm& f = rig.form;
     QCOMPARE(f.windowTitle(), QStringLiteral("Set PUD Player properties"));
     QCOMPARE(f.StatusPanel->text(), QStringLiteral("No PUD loaded"));
@@ -167,7 +167,7 @@ void PudPlayersTest::mapsWithoutAllThreeChunksAreRefused()
 
 void PudPlayersTest::controlsShowTheBytesAndSaveWritesOnlyThem()
 {
-    Rig rig;
+    PlayersRig rig;
     TSetPUDPlayersForm& f = rig.form;
     rig.open(rig.map);
     QCOMPARE(f.StatusPanel->text(), rig.map);
@@ -239,7 +239,7 @@ void PudPlayersTest::leavingWithChangesAsks()
     QFETCH(bool, saveFails);
     QFETCH(bool, closes);
     QFETCH(int, ownerByte);
-    Rig rig;
+    PlayersRig rig;
     TSetPUDPlayersForm& f = rig.form;
     // Unchanged, it closes without a question.
     rig.open(rig.map);
@@ -273,7 +273,7 @@ void PudPlayersTest::leavingWithChangesAsks()
 
 void PudPlayersTest::racePanelPassesTheFocusOn()
 {
-    Rig rig;
+    PlayersRig rig;
     TSetPUDPlayersForm& f = rig.form;
     rig.open(rig.map);
     QApplication::setActiveWindow(&f);
@@ -311,7 +311,7 @@ void PudPlayersTest::aiEditorOpensTheDialog()
 void PudPlayersTest::screenshotOfThePlayerSettings()
 {
     // Three computer players against a human one; the others unused.
-    Rig rig;
+    PlayersRig rig;
     TSetPUDPlayersForm& f = rig.form;
     const QString map = qstr(rig.dir.file("Three Fronts.pud"));
     writeFile(map.toStdString(), pudOf({{"OWNR", sixteen({5, 4, 4, 4, 3, 3, 3, 3}, 0)},

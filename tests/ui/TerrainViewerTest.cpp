@@ -83,14 +83,14 @@ Tileset smallTileset()
     return makeTileset(std::move(palette), std::move(mapping), std::move(minitiles), std::move(groups));
 }
 
-struct Rig {
+struct TerrainRig {
     ScratchDir dir;
     ScriptedServices services;
     quarvane::test::StatusRecorder status;
     Tileset original = smallTileset();
     TViewTerrainForm form{services, original, qstr(dir.file("Quarvane.bmp")), status};
 
-    Rig() { form.show(); }
+    TerrainRig() { form.show(); }
 };
 
 // The pixel editor in place of the user: paints pixel (x, y) in colour and
@@ -125,7 +125,7 @@ private slots:
 
 void TerrainViewerTest::choicesSelectGroupsAndVariants()
 {
-    Rig rig;
+    TerrainRig rig;
     TViewTerrainForm& f = rig.form;
     struct Step {
         const char* what;
@@ -195,7 +195,7 @@ void TerrainViewerTest::choicesSelectGroupsAndVariants()
 
 void TerrainViewerTest::maskListShowsThePairColours()
 {
-    Rig rig;
+    TerrainRig rig;
     TViewTerrainForm& f = rig.form;
     f.ComboMixed->setCurrentIndex(1);   // water / coast
     QCOMPARE(f.ComboMask->count(), 14);
@@ -213,7 +213,7 @@ void TerrainViewerTest::maskListShowsThePairColours()
 
 void TerrainViewerTest::editedTileLandsInTheMinitiles()
 {
-    Rig rig;
+    TerrainRig rig;
     TViewTerrainForm& f = rig.form;
     f.ComboSolid->setCurrentIndex(6);
     f.selectVariant(5);   // megatile 19
@@ -250,7 +250,7 @@ void TerrainViewerTest::editedTileLandsInTheMinitiles()
 
 void TerrainViewerTest::tilesToBmpAndBackGiveTheSameTileset()
 {
-    Rig rig;
+    TerrainRig rig;
     TViewTerrainForm& f = rig.form;
     const QString bmp = qstr(rig.dir.file("tiles.bmp"));
     const QString layout = qstr(rig.dir.file("tiles.txt"));
@@ -324,7 +324,7 @@ void TerrainViewerTest::packingCancelledLeavesTheFilesAsTheyWere()
         {"closing the dialog", [](TTerrainPackForm& pack) { pack.close(); }, false},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        TerrainRig rig;
         const QString parts[] = {qstr(rig.dir.file("p1")), qstr(rig.dir.file("p2")), qstr(rig.dir.file("p3"))};
         for (const QString& p : parts)
             quarvane::test::writeFile(p.toStdString(), Bytes{1, 2, 3});
@@ -364,7 +364,7 @@ void TerrainViewerTest::packingCancelledLeavesTheFilesAsTheyWere()
 
 void TerrainViewerTest::packingCompletedWritesThePackedParts()
 {
-    Rig rig;
+    TerrainRig rig;
     const QString parts[] = {qstr(rig.dir.file("p1")), qstr(rig.dir.file("p2")), qstr(rig.dir.file("p3"))};
     for (const QString& p : parts)
         rig.services.fileNames.push_back(p);
@@ -395,12 +395,12 @@ void TerrainViewerTest::editedTilesAskBeforeClosing()
 {
     const QString question = QStringLiteral("Tiles were modified. Save changes ?");
     {
-        Rig rig;
+        TerrainRig rig;
         QTest::keyClick(&rig.form, Qt::Key_Escape);
         QVERIFY(!rig.form.isVisible());
         QVERIFY(rig.services.calls.empty());
     }
-    Rig rig;
+    TerrainRig rig;
     TViewTerrainForm& f = rig.form;
     f.ComboSolid->setCurrentIndex(6);
     QString caption;
@@ -434,7 +434,7 @@ void TerrainViewerTest::editedTilesAskBeforeClosing()
     QVERIFY(!f.isModified());
 
     // No closes without saving.
-    Rig other;
+    TerrainRig other;
     other.services.dialogs.push_back(paintPixel(1, 1, 200, &caption));
     other.form.BtEdit->click();
     other.services.answers = {Answer::No};

@@ -60,11 +60,11 @@ Bytes twelveFrames()
 }
 
 // The viewer shown on the twelve frames with the demo palette.
-struct Rig {
+struct ViewGfxRig {
     Palette palette = Palette::fromArchive(demo::demoPalette());
     std::unique_ptr<TViewGfxForm> form = std::make_unique<TViewGfxForm>();
 
-    Rig()
+    ViewGfxRig()
     {
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->open(twelveFrames(), SpriteFormat{false, true}, palette, 45);
@@ -147,7 +147,7 @@ void ViewGfxTest::aFontShowsItsGlyphsAsFrames()
 
 void ViewGfxTest::frameFieldTakesOnlyFrameNumbers()
 {
-    Rig rig;
+    ViewGfxRig rig;
     TViewGfxForm& f = *rig.form;
     QCOMPARE(f.LbPos->text(), QStringLiteral("Image # 1 / 12"));
     QCOMPARE(f.EdNumber->text(), QStringLiteral("1"));
@@ -182,7 +182,7 @@ void ViewGfxTest::frameFieldTakesOnlyFrameNumbers()
 
 void ViewGfxTest::arrowKeysStepAndWrap()
 {
-    Rig rig;
+    ViewGfxRig rig;
     TViewGfxForm& f = *rig.form;
     struct Step {
         Qt::Key key;
@@ -202,7 +202,7 @@ void ViewGfxTest::arrowKeysStepAndWrap()
 
 void ViewGfxTest::animationStepsAtTheChosenRate()
 {
-    Rig rig;
+    ViewGfxRig rig;
     TViewGfxForm& f = *rig.form;
     f.EdRate->setValue(4);
     QCOMPARE(f.AnimTimer->interval(), 250);
@@ -222,7 +222,7 @@ void ViewGfxTest::animationStepsAtTheChosenRate()
 
 void ViewGfxTest::zoomAndPlayerColours()
 {
-    Rig rig;
+    ViewGfxRig rig;
     TViewGfxForm& f = *rig.form;
     QCOMPARE(f.zoom(), 1);
     for (int i = 0; i < 10; ++i)

@@ -22,7 +22,7 @@ SmackerSpec withSound(int rate, int channels, int bits, int perFrame)
     return spec;
 }
 
-VideoReader open(const SmackerSpec& spec, const std::string& name = "intro.smk")
+VideoReader openFilm(const SmackerSpec& spec, const std::string& name = "intro.smk")
 {
     return VideoReader::openBytes(test::makeSmacker(spec), name);
 }
@@ -55,7 +55,7 @@ TEST(VideoReader, InfoComesFromTheContainer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoReader reader = open(c.spec);
+        VideoReader reader = openFilm(c.spec);
         const VideoInfo& info = reader.info();
         EXPECT_EQ(info.codec, "smackvideo");
         EXPECT_EQ(info.width, c.spec.width);
@@ -75,7 +75,7 @@ TEST(VideoReader, InfoComesFromTheContainer)
 TEST(VideoReader, FramesGiveIndicesPaletteAndTheirRgb)
 {
     const SmackerSpec spec;
-    VideoReader reader = open(spec);
+    VideoReader reader = openFilm(spec);
     const std::vector<VideoFrame> frames = allFrames(reader);
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(spec.frames));
     EXPECT_FALSE(reader.nextFrame()) << "nothing after the last frame";
@@ -102,10 +102,10 @@ TEST(VideoReader, SeekGivesTheFrameDecodingForwardGives)
 {
     SmackerSpec spec;
     spec.frames = 6;
-    VideoReader forward = open(spec);
+    VideoReader forward = openFilm(spec);
     const std::vector<VideoFrame> frames = allFrames(forward);
     ASSERT_EQ(frames.size(), 6u);
-    VideoReader reader = open(spec);
+    VideoReader reader = openFilm(spec);
     // Forward, back to the start, back a little, forward again.
     for (const int target : {4, 0, 5, 2, 3}) {
         SCOPED_TRACE(target);
@@ -124,7 +124,7 @@ TEST(VideoReader, ReadsTheSoundInItsStoredFormWithoutMovingTheFrames)
 {
     for (const SmackerSpec& spec : {withSound(11025, 1, 8, 110), withSound(22050, 2, 16, 64)}) {
         SCOPED_TRACE(spec.bits);
-        VideoReader reader = open(spec);
+        VideoReader reader = openFilm(spec);
         ASSERT_TRUE(reader.nextFrame());
         const AudioTrack track = reader.readAudio();
         EXPECT_EQ(track.sampleRate, spec.sampleRate);
@@ -136,7 +136,7 @@ TEST(VideoReader, ReadsTheSoundInItsStoredFormWithoutMovingTheFrames)
         ASSERT_TRUE(next);
         EXPECT_EQ(next->index, 1);
     }
-    VideoReader silent = open(SmackerSpec{});
+    VideoReader silent = openFilm(SmackerSpec{});
     EXPECT_TRUE(silent.readAudio().samples.empty());
 }
 
