@@ -39,7 +39,6 @@ using namespace quarvane::ai;
 
 namespace {
 
-constexpr const char* kSection = kEditorSettingsSection;
 constexpr const char* kKeyVorStyle = "VorStyle";
 constexpr const char* kKeyOrc = "Orc";
 constexpr const char* kKeyOpcodes = "Opcodes";

@@ -38,7 +38,6 @@ namespace {
 
 using namespace quarvane::unitscript;
 
-constexpr const char* kSection = kEditorSettingsSection;
 constexpr const char* kKeyVerbose = "Verbose";
 constexpr const char* kKeyOpcodes = "Opcodes";
 constexpr const char* kKeySortByName = "SortByName";
