@@ -281,7 +281,7 @@ UnpackReport unpack(const std::string& archivePath, const std::string& folder, c
                 writeAtomically((dir / name).string(), *content);
             if (entry.kind == EntryType::Pud) {
                 const std::string picture = extract::suggestedFileName(entry, ".png");
-                pictures.push_back({maps.add(*content, (dir / picture).string()), entries.size(),
+                pictures.push_back({maps.add(std::move(*content), (dir / picture).string()), entries.size(),
                     report.notes.size(), entry.number, picture});
             }
         } else {
